@@ -1,0 +1,2 @@
+#include <QLabel>
+int placeholder_unused = 0;
