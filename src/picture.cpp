@@ -1,0 +1,44 @@
+#include "picture.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace duskline {
+
+Picture::Picture(int32_t width, int32_t height)
+    : width_(std::max(width, 0)), height_(std::max(height, 0)),
+      pixels_(std::make_shared<std::vector<uint32_t>>(size_t(width_) * size_t(height_))) {
+    if (width_ == 0 || height_ == 0)
+        width_ = height_ = 0;
+}
+
+void Picture::detach() {
+    if (pixels_.use_count() > 1)
+        pixels_ = std::make_shared<std::vector<uint32_t>>(*pixels_);
+}
+
+void Picture::copy_rows_from(const Picture& source, int32_t first, int32_t count) {
+    if (source.width_ != width_ || source.height_ != height_ || empty())
+        return;
+    const int32_t begin = std::max(first, 0);
+    const int32_t end = static_cast<int32_t>(std::min<int64_t>(int64_t(first) + count, height_));
+    if (begin >= end || shares_storage_with(source))
+        return;
+    detach();
+    std::memcpy(pixels_->data() + index(0, begin), source.pixels_->data() + index(0, begin),
+                size_t(end - begin) * size_t(width_) * sizeof(uint32_t));
+}
+
+bool operator==(const Picture& a, const Picture& b) {
+    if (a.width_ != b.width_ || a.height_ != b.height_)
+        return false;
+    if (a.pixels_ == b.pixels_)
+        return true;
+    const size_t n = size_t(a.width_) * size_t(a.height_);
+    for (size_t i = 0; i < n; ++i)
+        if (((*a.pixels_)[i] ^ (*b.pixels_)[i]) & 0xFFFFFFu)
+            return false;
+    return true;
+}
+
+} // namespace duskline

@@ -1,0 +1,72 @@
+// A picture value: width x height pixels of 32 bits, red in bits 0-7, green in
+// 8-15, blue in 16-23; bits 24-31 of a stored pixel are ignored everywhere.
+//
+// Copies are independent values that share their storage until one of them is
+// written: writing through set_pixel() or mutable_row() first gives the writer
+// a private copy if anyone else still holds the storage. So copying a picture
+// is O(1) and a copy never shows a later change of its source.
+//
+// A pixel access outside the picture has no effect and reads as 0.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace duskline {
+
+class Picture {
+public:
+    Picture() = default;
+    // A black picture. Throws std::bad_alloc when the memory is not there;
+    // negative sizes count as 0.
+    Picture(int32_t width, int32_t height);
+
+    int32_t width() const { return width_; }
+    int32_t height() const { return height_; }
+    bool empty() const { return width_ == 0 || height_ == 0; }
+
+    uint32_t pixel(int32_t x, int32_t y) const {
+        if (!contains(x, y))
+            return 0;
+        return (*pixels_)[index(x, y)] & 0xFFFFFFu;
+    }
+    void set_pixel(int32_t x, int32_t y, uint32_t colour) {
+        if (!contains(x, y))
+            return;
+        detach();
+        (*pixels_)[index(x, y)] = colour;
+    }
+
+    // Row y, width() pixels; y must lie inside the picture.
+    const uint32_t* row(int32_t y) const { return pixels_->data() + index(0, y); }
+    uint32_t* mutable_row(int32_t y) {
+        detach();
+        return pixels_->data() + index(0, y);
+    }
+
+    // Copies rows first .. first + count - 1 of source into the same rows of
+    // this picture. Both must have the same size; rows outside are skipped.
+    void copy_rows_from(const Picture& source, int32_t first, int32_t count);
+
+    bool shares_storage_with(const Picture& other) const {
+        return pixels_ != nullptr && pixels_ == other.pixels_;
+    }
+
+    // Same size and the same colours (bits 24-31 ignored).
+    friend bool operator==(const Picture& a, const Picture& b);
+
+private:
+    bool contains(int32_t x, int32_t y) const {
+        return x >= 0 && y >= 0 && x < width_ && y < height_;
+    }
+    size_t index(int32_t x, int32_t y) const { return size_t(y) * size_t(width_) + size_t(x); }
+    void detach();
+
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+    std::shared_ptr<std::vector<uint32_t>> pixels_;
+};
+
+} // namespace duskline

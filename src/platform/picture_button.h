@@ -1,0 +1,25 @@
+// A button whose face shows a picture and no caption: a raised 2-pixel frame,
+// drawn sunken while the mouse holds it pressed, with the picture moved one
+// pixel right and down. The picture is made of four cells side by side (up,
+// disabled, pressed, held down); the colour of a cell's bottom-left pixel is
+// transparent. The cell is placed centred horizontally inside the frame and
+// against the top of the inner face. Never takes the keyboard focus.
+#pragma once
+
+#include <functional>
+
+#include <QAbstractButton>
+#include <QImage>
+
+namespace duskline::platform {
+
+class PictureButton : public QAbstractButton {
+public:
+    PictureButton(QWidget* parent, const QRect& bounds, const QImage& cells);
+    std::function<void()> on_click;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+} // namespace duskline::platform

@@ -1,0 +1,32 @@
+// A slider that raises on_change the way the program expects:
+//   - for every scroll notification from the user: each step of a thumb drag,
+//     a click on the channel, every arrow, page, Home or End key, and the end
+//     of such an action, even when the position did not change;
+//   - synchronously, inside set_position(), when the program sets a position
+//     other than the current one; setting the same position raises nothing.
+// on_change is attached after the designed position is placed, so creating the
+// slider raises nothing.
+#pragma once
+
+#include <functional>
+
+#include <QSlider>
+
+namespace duskline::platform {
+
+class Slider : public QSlider {
+public:
+    // ticks: a tick mark at every step on the top (horizontal) or none.
+    Slider(Qt::Orientation orientation, int max, int position, bool ticks, QWidget* parent);
+
+    int position() const { return value(); }
+    int max() const { return maximum(); }
+    // Clamped to 0..max(); a failure of the raised handler is thrown again here.
+    void set_position(int position);
+
+    std::function<void()> on_change;
+
+    // ... event overrides as the implementation needs
+};
+
+} // namespace duskline::platform
