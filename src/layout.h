@@ -1,0 +1,79 @@
+// The main window's layout arithmetic, free of any toolkit so that it is
+// tested without a window. All integers are 32-bit signed; every addition,
+// subtraction and multiplication is checked (IntegerOverflow), every rounded
+// real stored in an integer is range-checked (RangeCheckError), and every
+// real is an 80-bit extended value rounded to nearest, ties to even.
+#pragma once
+
+#include <cstdint>
+
+namespace duskline {
+
+struct Size {
+    int32_t width;
+    int32_t height;
+    friend bool operator==(const Size&, const Size&) = default;
+};
+
+struct Point {
+    int32_t left;
+    int32_t top;
+    friend bool operator==(const Point&, const Point&) = default;
+};
+
+// The display keeps 30 pixels to its left and right and 15 above it and 75
+// below it inside the client area: client size less these margins is the room
+// the display may take.
+inline constexpr int32_t display_margin_width = 60;
+inline constexpr int32_t display_margin_height = 90;
+
+// A guide line's top edge lies this far below the display row its slider maps
+// to (the display starts 15 down; the 2-pixel line covers the two client rows
+// just above the row).
+inline constexpr int32_t line_offset = 13;
+
+// The client size for a primary screen of width x height: 1410 x 915 (the
+// sample at full scale plus the margins) when width > 1430 and height > 1020,
+// else the designed 960 x 640.
+Size client_size_for_screen(int32_t screen_width, int32_t screen_height);
+
+// The display size for a picture of image_width x image_height in a client
+// area of client_width x client_height: the largest size with the picture's
+// proportions inside the client area less the margins.
+//   ratios  wr = image_width / (client_width - 60), hr = image_height / (client_height - 90)
+//           (on any failure, a zero divisor included: wr = image_width, hr = image_height)
+//   choice  r = hr if hr >= wr else wr (so a negative ratio loses to a positive one)
+//   size    round(image_width / r) x round(image_height / r)
+//           (on any failure: image_width x image_height, that is 100 %)
+Size fit_display(int32_t image_width, int32_t image_height, int32_t client_width,
+                 int32_t client_height);
+
+// The same choice and sizing for a newly pasted picture against the display's
+// current size (ratios image_width / display_width and image_height /
+// display_height, with the same fallbacks): the largest size with the new
+// picture's proportions inside the previous display; a smaller picture grows.
+Size fit_into_display(int32_t image_width, int32_t image_height, int32_t display_width,
+                      int32_t display_height);
+
+// The right-hand slider's left edge: min(display_width + 34, client_width - 26),
+// 4 pixels right of the display, but never out of the window.
+int32_t finish_slider_left(int32_t display_width, int32_t client_width);
+
+// Both side sliders are 29 pixels taller than the display.
+int32_t side_slider_height(int32_t display_height);
+
+// The display row a side slider's position maps to:
+// round(position * height / max), the product checked, the quotient extended.
+// With height the picture's height this is the run's row of the line.
+int32_t position_to_row(int32_t position, int32_t height, int32_t max);
+
+// A guide line's top edge in client coordinates:
+// position_to_row(position, display_height, max) + 13.
+int32_t line_top(int32_t position, int32_t max, int32_t display_height);
+
+// Where the result dialog goes for a main window with these outer bounds:
+// left = (left - 220) + width div 2, top = top + (height * 3) div 4, div
+// truncating towards zero.
+Point result_dialog_position(int32_t left, int32_t top, int32_t width, int32_t height);
+
+} // namespace duskline

@@ -1,0 +1,18 @@
+// The texts of the main window's read-outs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace duskline {
+
+// The size read-out: "<width> x <height>   <percent>%" (three spaces), the
+// percentage round(display_width * 100 / image_width), the product checked,
+// the quotient extended, ties to even ("1350 x 825   67%").
+std::string size_readout(int32_t image_width, int32_t image_height, int32_t display_width);
+
+// A strength slider's offset from its neutral position: "+n" above it, "-n"
+// below it, " 0" (with a leading space) at it.
+std::string strength_readout(int32_t position, int32_t neutral);
+
+} // namespace duskline
