@@ -10,7 +10,7 @@ packages=(
     libgtest-dev            # unit and GUI tests
     libbenchmark-dev        # bench/
     fonts-liberation2       # metric-compatible stand-in for Arial
-    xvfb xauth xclip        # the end-to-end test in a real X server
+    xvfb xauth xclip xdotool  # the end-to-end test in a real X server
 )
 
 missing=()
