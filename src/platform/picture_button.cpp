@@ -1,1 +1,66 @@
-// placeholder: to be written
+#include "picture_button.h"
+
+#include <QPainter>
+#include <qdrawutil.h>
+
+#include "events.h"
+
+namespace duskline::platform {
+
+namespace {
+
+constexpr int cell_count = 4;
+constexpr int up_cell = 0;
+constexpr int pressed_cell = 2;
+constexpr int frame_width = 2; // the classic raised bevel
+
+// One cell of the picture, with every pixel of the colour of the cell's
+// bottom-left pixel made fully transparent.
+QImage cell_with_transparent_corner_colour(const QImage& cells, int cell) {
+    const int width = cells.width() / cell_count;
+    const QImage source =
+        cells.copy(cell * width, 0, width, cells.height()).convertToFormat(QImage::Format_RGB32);
+    QImage result = source.convertToFormat(QImage::Format_ARGB32);
+    if (result.isNull())
+        return result;
+    const QRgb transparent = source.pixel(0, source.height() - 1);
+    for (int y = 0; y < result.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
+        for (int x = 0; x < result.width(); ++x)
+            if (line[x] == transparent)
+                line[x] = 0;
+    }
+    return result;
+}
+
+} // namespace
+
+PictureButton::PictureButton(QWidget* parent, const QRect& bounds, const QImage& cells)
+    : QAbstractButton(parent), up_face_(cell_with_transparent_corner_colour(cells, up_cell)),
+      pressed_face_(cell_with_transparent_corner_colour(cells, pressed_cell)) {
+    setGeometry(bounds);
+    setFixedSize(bounds.size());
+    setFocusPolicy(Qt::NoFocus);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (on_click)
+            dispatch(on_click);
+    });
+}
+
+void PictureButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const bool pressed = isDown();
+    const QBrush face = palette().brush(QPalette::Button);
+    qDrawWinButton(&painter, rect(), palette(), pressed, &face);
+
+    // Centred across the inner face (the integer half of what is left over,
+    // as the classic button places it), against the top of the inner face.
+    const QImage& picture = pressed ? pressed_face_ : up_face_;
+    const int inner_width = width() - 2 * frame_width;
+    QPoint place(frame_width + (inner_width - picture.width()) / 2, frame_width);
+    if (pressed)
+        place += QPoint(1, 1);
+    painter.drawImage(place, picture);
+}
+
+} // namespace duskline::platform

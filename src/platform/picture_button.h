@@ -20,6 +20,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    // The up and pressed cells, their transparent colour already cleared.
+    QImage up_face_;
+    QImage pressed_face_;
 };
 
 } // namespace duskline::platform

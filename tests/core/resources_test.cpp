@@ -1,0 +1,88 @@
+#include <algorithm>
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QPixmap>
+#include <gtest/gtest.h>
+
+#include "resources.h"
+
+using namespace duskline;
+
+namespace {
+
+constexpr int cell_width = 61;
+constexpr int cell_height = 23;
+
+const QRgb light_green = qRgb(193, 255, 206);
+const QRgb white = qRgb(255, 255, 255);
+
+// The letters' box inside a cell, inclusive.
+constexpr int letters_left = 17;
+constexpr int letters_right = 46;
+constexpr int letters_top = 4;
+constexpr int letters_bottom = 19;
+
+} // namespace
+
+TEST(GoPicture, FourIdenticalCellsOf61x23) {
+    const QImage cells = resources::go_button_cells();
+    ASSERT_EQ(cells.size(), QSize(4 * cell_width, cell_height));
+    const QImage first = cells.copy(0, 0, cell_width, cell_height);
+    for (int i = 1; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(cells.copy(i * cell_width, 0, cell_width, cell_height), first);
+    }
+}
+
+TEST(GoPicture, GreenCellWithBlackGoAndOneWhiteCornerPixel) {
+    const QImage cells = resources::go_button_cells();
+    ASSERT_EQ(cells.size(), QSize(4 * cell_width, cell_height));
+
+    int white_pixels = 0;
+    bool has_black = false;
+    QRect ink;
+    for (int y = 0; y < cells.height(); ++y)
+        for (int x = 0; x < cells.width(); ++x) {
+            const QRgb c = cells.pixel(x, y) | 0xFF000000u;
+            const int cx = x % cell_width;
+            if (c == white) {
+                ++white_pixels;
+                EXPECT_TRUE(cx == 0 && y == cell_height - 1) << "white at " << x << ", " << y;
+                continue;
+            }
+            if (c == light_green)
+                continue;
+            // Ink and its smoothed edge: the green darkened towards black.
+            EXPECT_LE(qRed(c), 193) << x << ", " << y;
+            EXPECT_LE(qBlue(c), 206) << x << ", " << y;
+            EXPECT_GE(qGreen(c), std::max(qRed(c), qBlue(c))) << x << ", " << y;
+            has_black = has_black || c == qRgb(0, 0, 0);
+            if (x < cell_width)
+                ink |= QRect(cx, y, 1, 1);
+        }
+    EXPECT_EQ(white_pixels, 4);
+    EXPECT_TRUE(has_black);
+    EXPECT_EQ(ink, QRect(QPoint(letters_left, letters_top), QPoint(letters_right, letters_bottom)));
+}
+
+TEST(Sample, Is1350x825Jpeg) {
+    QByteArray bytes = resources::sample_jpeg();
+    ASSERT_GE(bytes.size(), 2);
+    EXPECT_EQ(uint8_t(bytes[0]), 0xFF); // start of image
+    EXPECT_EQ(uint8_t(bytes[1]), 0xD8);
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer, "jpeg");
+    EXPECT_EQ(reader.size(), QSize(1350, 825));
+}
+
+TEST(ProgramIcon, Is32x32WithTransparentCorners) {
+    const QIcon icon = resources::program_icon();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(32, 32)));
+    const QImage image = icon.pixmap(QSize(32, 32)).toImage();
+    ASSERT_EQ(image.size(), QSize(32, 32));
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(image.pixel(31, 31)), 0);
+    EXPECT_EQ(qAlpha(image.pixel(16, 16)), 255);
+}
