@@ -31,6 +31,10 @@ public:
     // Clicks the button from code; a failure of on_click is thrown again here.
     void click_from_program();
     std::function<void()> on_click;
+
+protected:
+    // Enter and Return click the button that has the focus, as Space does.
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // A plain filled rectangle without bevel or border that can hold controls.
@@ -42,8 +46,9 @@ QProgressBar* make_progress_bar(QWidget* parent, const QRect& bounds, int max);
 // A two-state check box without caption.
 QCheckBox* make_check_box(QWidget* parent, const QRect& bounds, bool checked, const QFont& font);
 
-// Application-wide set-up: the classic unthemed "Windows" style and the
-// application title used as every message box's caption.
+// Application-wide set-up: the classic unthemed "Windows" style with 24-pixel
+// slider thumbs, fallbacks for the fonts the windows name, and the application
+// title used as every message box's caption.
 void set_up_application(const QString& title);
 
 } // namespace duskline::platform

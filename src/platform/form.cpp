@@ -1,1 +1,110 @@
-// placeholder: to be written
+#include "form.h"
+
+#include <algorithm>
+
+#include <QGuiApplication>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QShowEvent>
+
+#include "events.h"
+
+namespace duskline::platform {
+
+Form::Form(int designed_client_width, int designed_client_height, QWidget* parent,
+           Qt::WindowFlags flags)
+    : QWidget(parent, flags), designed_width_(designed_client_width),
+      designed_height_(designed_client_height), client_width_(designed_client_width),
+      client_height_(designed_client_height) {
+    resize(client_width_, client_height_);
+}
+
+void Form::set_client_width(int width) {
+    set_client_size(width, client_height_);
+}
+
+void Form::set_client_height(int height) {
+    set_client_size(client_width_, height);
+}
+
+void Form::set_client_size(int width, int height) {
+    if (width == client_width_ && height == client_height_)
+        return;
+    client_width_ = width;
+    client_height_ = height;
+    resize(client_width_, client_height_);
+    size_changed();
+    call_directly([&] { dispatch(on_resize); });
+}
+
+void Form::anchor(QWidget* control, Anchor anchor) {
+    anchored_.push_back({control, anchor, control->x(), control->y()});
+}
+
+void Form::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The echo of a size the program set has already been handled by the setter.
+    const QSize size = event->size();
+    if (size.width() == client_width_ && size.height() == client_height_)
+        return;
+    client_width_ = size.width();
+    client_height_ = size.height();
+    size_changed();
+    dispatch(on_resize);
+}
+
+void Form::size_changed() {
+    // A bottom anchor keeps the designed distance from the bottom edge,
+    // designed_height - designed_top; a right anchor likewise from the right.
+    for (const Anchored& a : anchored_) {
+        switch (a.anchor) {
+        case Anchor::left_top:
+            break;
+        case Anchor::left_bottom:
+            a.control->move(a.control->x(), client_height_ - (designed_height_ - a.designed_top));
+            break;
+        case Anchor::right_bottom:
+            a.control->move(client_width_ - (designed_width_ - a.designed_left),
+                            client_height_ - (designed_height_ - a.designed_top));
+            break;
+        }
+    }
+}
+
+void Form::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!centre_pending_ || event->spontaneous())
+        return;
+    centre_pending_ = false;
+    centre_on_screen();
+    frame_check_pending_ = true;
+}
+
+void Form::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !frame_check_pending_ || !isActiveWindow())
+        return;
+    frame_check_pending_ = false;
+    // Centre again only if the frame turned out other than it was taken to be
+    // and nobody has moved the window since.
+    if (frameGeometry().size() != centred_frame_size_ && pos() == centred_position_)
+        centre_on_screen();
+}
+
+void Form::centre_on_screen() {
+    centred_frame_size_ = frameGeometry().size();
+    centred_position_ = screen_centred_position(centred_frame_size_);
+    move(centred_position_);
+}
+
+QPoint screen_centred_position(const QSize& frame_size) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return QPoint(0, 0);
+    // A window larger than the screen goes to its top or left edge.
+    const QRect area = screen->geometry();
+    return QPoint(area.x() + std::max(0, (area.width() - frame_size.width()) / 2),
+                  area.y() + std::max(0, (area.height() - frame_size.height()) / 2));
+}
+
+} // namespace duskline::platform

@@ -14,12 +14,17 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include <QWidget>
 
 namespace duskline::platform {
 
 enum class Anchor { left_top, left_bottom, right_bottom };
+
+// Where a window whose frame measures frame_size goes to stand centred on the
+// primary screen: (screen - frame) / 2 each way, remainder dropped, raised to 0.
+QPoint screen_centred_position(const QSize& frame_size);
 
 class Form : public QWidget {
 public:
@@ -43,13 +48,24 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // One change of the client size, made by the program.
+    void set_client_size(int width, int height);
+    // Moves the anchored controls for the tracked client size.
     void size_changed();
+    // Places the window, frame included, in the middle of the primary screen.
+    void centre_on_screen();
 
     int designed_width_, designed_height_;
     int client_width_, client_height_;
     bool centre_pending_ = false;
+    // Some window systems tell the frame's size only once the window is on
+    // screen; the centring is then done again at the first activation.
+    bool frame_check_pending_ = false;
+    QSize centred_frame_size_;
+    QPoint centred_position_;
     struct Anchored {
         QWidget* control;
         Anchor anchor;

@@ -1,1 +1,97 @@
-// placeholder: to be written
+#include "slider.h"
+
+#include <algorithm>
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include "events.h"
+
+namespace duskline::platform {
+
+namespace {
+
+// The keys that move a slider's thumb.
+bool is_navigation_key(int key) {
+    switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+Slider::Slider(Qt::Orientation orientation, int max, int position, bool ticks, QWidget* parent)
+    : QSlider(orientation, parent) {
+    setRange(0, max);
+    setSingleStep(1);
+    setPageStep(1);
+    if (orientation == Qt::Vertical) {
+        // 0 at the top and max at the bottom; Down and PageDown move the thumb
+        // down, towards larger positions.
+        setInvertedAppearance(true);
+        setInvertedControls(true);
+    }
+    setTickPosition(ticks ? QSlider::TicksAbove : QSlider::NoTicks);
+    setTickInterval(1);
+    // The designed position is placed before anything is connected, so that
+    // creating the slider raises nothing.
+    setValue(position);
+
+    // Every change of position, whether by the user or by set_position().
+    connect(this, &QAbstractSlider::valueChanged, this, [this] { raise_change(); });
+    // A user action that leaves the position as it was (Home at 0, a step at
+    // either end). Here sliderPosition() is already the new position and
+    // value() still the old one.
+    connect(this, &QAbstractSlider::actionTriggered, this, [this] {
+        if (sliderPosition() == value())
+            raise_change();
+    });
+    // The end of a thumb drag, moved or not.
+    connect(this, &QAbstractSlider::sliderReleased, this, [this] { raise_change(); });
+}
+
+void Slider::set_position(int position) {
+    position = std::clamp(position, 0, maximum());
+    if (position == value())
+        return;
+    call_directly([&] { setValue(position); });
+}
+
+void Slider::raise_change() {
+    dispatch(on_change);
+}
+
+void Slider::mousePressEvent(QMouseEvent* event) {
+    QSlider::mousePressEvent(event);
+    if (event->isAccepted())
+        mouse_action_ = true;
+}
+
+void Slider::mouseReleaseEvent(QMouseEvent* event) {
+    // A drag ends with sliderReleased; any other press (a click on the
+    // channel) ends here when its last button is released.
+    const bool ends_click = mouse_action_ && event->buttons() == Qt::NoButton && !isSliderDown();
+    if (event->buttons() == Qt::NoButton)
+        mouse_action_ = false;
+    QSlider::mouseReleaseEvent(event);
+    if (ends_click)
+        raise_change();
+}
+
+void Slider::keyReleaseEvent(QKeyEvent* event) {
+    QSlider::keyReleaseEvent(event);
+    if (is_navigation_key(event->key()) && !event->isAutoRepeat())
+        raise_change();
+}
+
+} // namespace duskline::platform

@@ -26,7 +26,17 @@ public:
 
     std::function<void()> on_change;
 
-    // ... event overrides as the implementation needs
+protected:
+    // The end of a channel click and of a navigation key also raise on_change.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    void raise_change();
+
+    // A mouse press on the slider that has not been released yet.
+    bool mouse_action_ = false;
 };
 
 } // namespace duskline::platform
