@@ -1,1 +1,29 @@
-// placeholder: to be written
+#include "help_browser.h"
+
+#include <utility>
+
+#include <QDesktopServices>
+#include <QUrl>
+
+namespace duskline::platform {
+namespace {
+
+// Empty: the desktop's own way (the user's registered browser).
+std::function<bool(const QString&)>& browser_opener() {
+    static std::function<bool(const QString&)> opener;
+    return opener;
+}
+
+} // namespace
+
+bool open_in_browser(const QString& url) {
+    if (browser_opener())
+        return browser_opener()(url);
+    return QDesktopServices::openUrl(QUrl(url));
+}
+
+void set_browser_opener(std::function<bool(const QString&)> opener) {
+    browser_opener() = std::move(opener);
+}
+
+} // namespace duskline::platform

@@ -1,6 +1,13 @@
 // Decodes baseline or progressive JPEG data with libjpeg's default
 // decompression settings, at full size, into a picture. Corrupt data throws a
 // Failure with libjpeg's message; running out of memory throws std::bad_alloc.
+//
+// Colour pictures arrive as decoded RGB; a greyscale JPEG arrives as grey
+// (red = green = blue); CMYK and YCCK are converted to RGB by multiplying out
+// the ink (each channel (255 - C) x (255 - K) / 255, rounded; Adobe's inverted
+// CMYK is read as such). Other colour spaces throw a Failure. libjpeg's
+// warnings are ignored: data that ends inside the image gives the rows that
+// were there, the rest grey, as libjpeg decodes it.
 #pragma once
 
 #include <cstddef>
