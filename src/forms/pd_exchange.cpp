@@ -1,0 +1,79 @@
+// Pictures in and out through the clipboard, back to the picture as last
+// loaded, and the help page.
+#include "pd_unit.h"
+
+#include "checked_int.h"
+#include "clipboard.h"
+#include "events.h"
+#include "help_browser.h"
+#include "layout.h"
+#include "readouts.h"
+
+using namespace duskline;
+using duskline::platform::ShowMessage;
+
+#ifndef DUSKLINE_HELP_URL
+#define DUSKLINE_HELP_URL "https://www.pellamar.example/companion/image_duskline.php"
+#endif
+
+const std::string help_url = DUSKLINE_HELP_URL;
+
+// Takes a new picture from the clipboard: it becomes the picture as last
+// loaded, shown at the largest size with its proportions inside the previous
+// display; the window is then sized to the display plus its margins.
+void Tpd_form::paste_buttonClick(QObject* /*sender*/) {
+    if (run_active_)
+        return;
+    if (!platform::clipboard_has_picture()) {
+        ShowMessage("error: no image has been copied for pasting here");
+        return;
+    }
+    // Two separate reads: each picture gets its own pixels.
+    *loaded_bitmap = platform::read_clipboard_picture();
+    *working_bitmap = platform::read_clipboard_picture();
+
+    image_width = loaded_bitmap->width();
+    image_height = loaded_bitmap->height();
+
+    const Size size =
+        fit_into_display(image_width, image_height, display_image->width(), display_image->height());
+    display_image->resize(size.width, size.height);
+
+    display_image->assign(*working_bitmap);
+    display_image->repaint();
+
+    // The resize that the next setting causes lays out along this size
+    // instead of fitting again.
+    fit_suppressed = true;
+    set_client_width(add32(display_image->width(), display_margin_width));
+    set_client_height(add32(display_image->height(), display_margin_height));
+
+    size_label->setText(
+        QString::fromStdString(size_readout(image_width, image_height, display_image->width())));
+}
+
+// Throws away every darkening run since the last load.
+void Tpd_form::restore_buttonClick(QObject* /*sender*/) {
+    if (run_active_)
+        return;
+    display_image->assign(*loaded_bitmap);
+    *working_bitmap = *loaded_bitmap;
+    display_image->repaint();
+}
+
+// Puts the displayed picture on the clipboard at full size.
+void Tpd_form::copy_buttonClick(QObject* /*sender*/) {
+    try {
+        platform::write_clipboard_picture(display_image->picture());
+    } catch (...) {
+        ShowMessage("error: unable to copy this image to the Windows clipboard");
+        return;
+    }
+    ShowMessage("The image has been copied to the Windows clipboard.\r\r"
+                "It can now be pasted into any image editor program.");
+}
+
+void Tpd_form::help_buttonClick(QObject* /*sender*/) {
+    if (!platform::open_in_browser(QString::fromStdString(help_url)))
+        ShowMessage("error: unable to open your browser window and connect to the Pellamar web site");
+}

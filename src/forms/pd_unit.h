@@ -1,0 +1,104 @@
+// The main window: the picture display with its two guide lines and side
+// sliders, the darken and colour sliders, and the row of buttons below.
+//
+// All behaviour lives in the event handlers below, on the one user-interface
+// thread; the window owns the picture state they share. The handlers keep the
+// names the program's design gives them (control name + event).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QProgressBar>
+
+#include "display_image.h"
+#include "form.h"
+#include "picture.h"
+#include "picture_button.h"
+#include "controls.h"
+#include "slider.h"
+
+class Tpd_form : public duskline::platform::Form {
+public:
+    // Creates every control in its designed state, then runs FormCreate.
+    Tpd_form();
+    // Runs FormDestroy, then the controls are released.
+    ~Tpd_form() override;
+
+    // The controls, in the order the window declares them.
+    duskline::platform::DisplayImage* display_image;
+    duskline::platform::Slider* start_trackbar;
+    duskline::platform::Slider* finish_trackbar;
+    duskline::platform::Slider* intensity_trackbar;
+    duskline::platform::PushButton* restore_button;
+    duskline::platform::PushButton* copy_button;
+    duskline::platform::PushButton* paste_button;
+    QWidget* top_marker_panel;
+    QWidget* bottom_marker_panel;
+    duskline::platform::PushButton* help_button;
+    QWidget* progress_panel;
+    QProgressBar* progress_bar;
+    duskline::platform::Slider* colour_trackbar;
+    QLabel* Label3;
+    QLabel* Label4;
+    QLabel* colour_label;
+    QLabel* darkness_label;
+    QLabel* size_label;
+    QCheckBox* show_progress_checkbox;
+    duskline::platform::PictureButton* go_button;
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label5;
+    duskline::platform::PushButton* cancel_button;
+
+    // The event handlers; each ignores its sender.
+    void FormCreate(QObject* sender);
+    void FormResize(QObject* sender);
+    void start_trackbarChange(QObject* sender);
+    void finish_trackbarChange(QObject* sender);
+    void paste_buttonClick(QObject* sender);
+    void FormDestroy(QObject* sender);
+    void copy_buttonClick(QObject* sender);
+    void go_buttonClick(QObject* sender);
+    void intensity_trackbarChange(QObject* sender);
+    void colour_trackbarChange(QObject* sender);
+    void restore_buttonClick(QObject* sender);
+    void cancel_buttonClick(QObject* sender);
+    void help_buttonClick(QObject* sender);
+
+    // The picture state the handlers share.
+    std::unique_ptr<duskline::Picture> loaded_bitmap;  // as last loaded: the source of restore
+    std::unique_ptr<duskline::Picture> working_bitmap; // what darkening runs change in place
+    int32_t image_width = 1350;                        // size of loaded_bitmap
+    int32_t image_height = 825;
+    bool fit_suppressed = false;   // the next resize keeps the display size (set by paste)
+    bool cancel_requested = false; // set by the cancel button, tested by a run
+
+    // Whether a darkening run is under way (its message passes let other
+    // handlers run; GO, paste and restore then do nothing).
+    bool run_active() const { return run_active_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void create_controls();
+    void connect_handlers();
+    // Brings the display up to date with rows first .. first + count - 1 of
+    // working_bitmap, the only rows that differ from what it holds, and
+    // repaints them at once.
+    void refresh_display_rows(int32_t first, int32_t count);
+    // Brings the whole display up to date and repaints it at once.
+    void refresh_display();
+
+    bool run_active_ = false;
+};
+
+// The built-in address of the help page.
+extern const std::string help_url;
+
+// The one main window, set once at start-up.
+extern Tpd_form* pd_form;

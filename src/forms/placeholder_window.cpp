@@ -1,2 +1,0 @@
-#include <QLabel>
-int placeholder_unused = 0;

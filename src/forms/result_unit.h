@@ -1,0 +1,34 @@
+// The small modal dialog at the end of a darkening run: "good result?" with
+// three answers. It is created once at start-up and shown by each run that
+// completes; it keeps its keyboard focus between showings.
+#pragma once
+
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+
+class Tresult_form : public QDialog {
+public:
+    // The answers ShowModal() returns (the standard dialog results).
+    static constexpr int result_yes = 1;      // ok_button: keep the result
+    static constexpr int result_undo = 2;     // undo_button, or closed any other way
+    static constexpr int result_yes_copy = 6; // yes_copy_button: keep it and copy it
+
+    Tresult_form();
+
+    // Shows the dialog modally where the caller placed it; returns 1, 2 or 6.
+    int ShowModal();
+
+    QPushButton* ok_button;
+    QPushButton* undo_button;
+    QLabel* Label1;
+    QPushButton* yes_copy_button;
+
+    void FormCreate(QObject* sender);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// The one result dialog, set once at start-up.
+extern Tresult_form* result_form;

@@ -1,0 +1,161 @@
+// Pictures in through paste, back through restore, out through copy; the help
+// button.
+#include <QClipboard>
+#include <QImage>
+#include <QMimeData>
+
+#include "clipboard.h"
+#include "help_browser.h"
+#include "main_window_fixture.h"
+
+using duskline::Picture;
+
+namespace {
+
+void put_picture_on_clipboard(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(x * 7 % 256, y * 3 % 256, (x + y) % 256));
+    QGuiApplication::clipboard()->setImage(image);
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, PasteWithoutAPictureChangesNothing) {
+    Tpd_form& w = *form();
+    const Picture before = *w.working_bitmap;
+    QGuiApplication::clipboard()->setText("just text");
+    QTest::mouseClick(w.paste_button, Qt::LeftButton);
+    QGuiApplication::clipboard()->clear();
+    QTest::mouseClick(w.paste_button, Qt::LeftButton);
+
+    ASSERT_EQ(modals.seen.size(), 2u);
+    for (const ModalSeen& box : modals.seen) {
+        EXPECT_EQ(box.text, "error: no image has been copied for pasting here");
+        EXPECT_EQ(box.title, "duskline");
+    }
+    EXPECT_TRUE(*w.working_bitmap == before);
+    EXPECT_EQ(w.image_width, 1350);
+    EXPECT_EQ(w.size_label->text(), "1350 x 825    67%");
+    EXPECT_EQ(w.client_width(), 960);
+}
+
+TEST_F(MainWindowTest, PasteSquarePictureNarrowsTheWindow) {
+    Tpd_form& w = *form();
+    put_picture_on_clipboard(1000, 1000);
+    auto resizes = count_resizes();
+    QTest::mouseClick(w.paste_button, Qt::LeftButton);
+
+    EXPECT_TRUE(modals.seen.empty());
+    EXPECT_EQ(w.image_width, 1000);
+    EXPECT_EQ(w.image_height, 1000);
+    EXPECT_EQ(w.display_image->size(), QSize(550, 550));
+    EXPECT_EQ(w.client_width(), 610);
+    EXPECT_EQ(w.client_height(), 640);
+    EXPECT_EQ(*resizes, 1); // only the width changed, with the fit suppressed
+    EXPECT_FALSE(w.fit_suppressed);
+    EXPECT_EQ(w.finish_trackbar->x(), 584);
+    EXPECT_EQ(w.size_label->text(), "1000 x 1000   55%");
+    EXPECT_TRUE(*w.loaded_bitmap == *w.working_bitmap);
+    EXPECT_FALSE(w.loaded_bitmap->shares_storage_with(*w.working_bitmap)); // two reads
+    EXPECT_TRUE(w.display_image->picture() == *w.working_bitmap);
+    EXPECT_EQ(w.loaded_bitmap->pixel(10, 20), 70u | 60u << 8 | 30u << 16);
+}
+
+TEST_F(MainWindowTest, PasteSmallPictureIsEnlarged) {
+    Tpd_form& w = *form();
+    put_picture_on_clipboard(300, 200);
+    QTest::mouseClick(w.paste_button, Qt::LeftButton);
+    EXPECT_EQ(w.display_image->size(), QSize(825, 550));
+    EXPECT_EQ(w.client_width(), 885);
+    EXPECT_EQ(w.size_label->text(), "300 x 200   275%");
+}
+
+TEST_F(MainWindowTest, PasteWideStripRefitsAfterTheHeightChange) {
+    Tpd_form& w = *form();
+    w.set_client_width(1200); // widened by the user: the display stays 900 x 550
+    put_picture_on_clipboard(2000, 501);
+    std::vector<int> finish_lefts;
+    auto original = w.on_resize;
+    w.on_resize = [&] {
+        original();
+        finish_lefts.push_back(w.finish_trackbar->x());
+    };
+    QTest::mouseClick(w.paste_button, Qt::LeftButton);
+
+    EXPECT_EQ(finish_lefts, (std::vector<int>{934, 932}));
+    EXPECT_EQ(w.client_width(), 960);
+    EXPECT_EQ(w.client_height(), 315);
+    EXPECT_EQ(w.display_image->size(), QSize(898, 225));
+    EXPECT_EQ(w.size_label->text(), "2000 x 501   45%");
+}
+
+TEST_F(MainWindowTest, PasteThatKeepsTheSizeLeavesTheFitSuppressedForOneResize) {
+    Tpd_form& w = *form();
+    put_picture_on_clipboard(2700, 1650);
+    auto resizes = count_resizes();
+    QTest::mouseClick(w.paste_button, Qt::LeftButton);
+    EXPECT_EQ(*resizes, 0);
+    EXPECT_EQ(w.display_image->size(), QSize(900, 550));
+    EXPECT_EQ(w.size_label->text(), "2700 x 1650   33%");
+    EXPECT_TRUE(w.fit_suppressed);
+
+    w.set_client_width(1410); // e.g. maximised: keeps the size, clears the flag
+    w.set_client_height(915); // the following resize fits
+    EXPECT_EQ(*resizes, 2);
+    EXPECT_FALSE(w.fit_suppressed);
+    EXPECT_EQ(w.display_image->size(), QSize(1350, 825));
+}
+
+TEST_F(MainWindowTest, RestoreAfterPasteAndRuns) {
+    Tpd_form& w = *form();
+    put_picture_on_clipboard(400, 300);
+    QTest::mouseClick(w.paste_button, Qt::LeftButton);
+    const Picture pasted = *w.loaded_bitmap;
+
+    modals.then(ModalAnswerer::click("yes"));
+    QTest::mouseClick(w.go_button, Qt::LeftButton);
+    EXPECT_FALSE(*w.working_bitmap == pasted);
+    EXPECT_TRUE(*w.loaded_bitmap == pasted);
+
+    QTest::mouseClick(w.restore_button, Qt::LeftButton);
+    EXPECT_TRUE(*w.working_bitmap == pasted);
+    EXPECT_TRUE(w.display_image->picture() == pasted);
+    EXPECT_EQ(w.display_image->size(), QSize(733, 550));
+}
+
+TEST_F(MainWindowTest, CopyPutsTheDisplayedPictureOnTheClipboard) {
+    Tpd_form& w = *form();
+    QTest::mouseClick(w.copy_button, Qt::LeftButton);
+    ASSERT_EQ(modals.seen.size(), 1u);
+    EXPECT_EQ(modals.seen[0].text, "The image has been copied to the Windows clipboard.\n\n"
+                                   "It can now be pasted into any image editor program.");
+    ASSERT_TRUE(duskline::platform::clipboard_has_picture());
+    const Picture copied = duskline::platform::read_clipboard_picture();
+    EXPECT_EQ(copied.width(), 1350);
+    EXPECT_EQ(copied.height(), 825);
+    EXPECT_TRUE(copied == *w.loaded_bitmap);
+}
+
+TEST_F(MainWindowTest, HelpOpensTheAddressOrSaysWhyNot) {
+    Tpd_form& w = *form();
+    QStringList opened;
+    bool works = true;
+    duskline::platform::set_browser_opener([&](const QString& url) {
+        opened << url;
+        return works;
+    });
+    QTest::mouseClick(w.help_button, Qt::LeftButton);
+    EXPECT_TRUE(modals.seen.empty());
+    works = false;
+    QTest::mouseClick(w.help_button, Qt::LeftButton);
+    duskline::platform::set_browser_opener({});
+
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_TRUE(opened[0].startsWith("https://"));
+    EXPECT_TRUE(opened[0].endsWith("/companion/image_duskline.php"));
+    ASSERT_EQ(modals.seen.size(), 1u);
+    EXPECT_EQ(modals.seen[0].text,
+              "error: unable to open your browser window and connect to the Pellamar web site");
+}

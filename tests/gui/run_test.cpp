@@ -1,0 +1,234 @@
+// The darkening run behind GO and its result dialog.
+#include <QClipboard>
+#include <QSignalBlocker>
+
+#include "clipboard.h"
+#include "darkening.h"
+#include "main_window_fixture.h"
+#include "strengths.h"
+
+using duskline::Picture;
+
+namespace {
+
+const char* copied_message = "The image has been copied to the Windows clipboard.\n\n"
+                             "It can now be pasted into any image editor program.";
+
+// Every pixel of rows start_row.. as darken_pixel gives it, the rest untouched.
+void expect_darkened(const Picture& before, const Picture& after, int start_row, int ramp_length,
+                     long double darken_amount, long double colour_factor) {
+    ASSERT_EQ(before.width(), after.width());
+    ASSERT_EQ(before.height(), after.height());
+    int wrong = 0;
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x) {
+            const uint32_t expected =
+                y < start_row ? before.pixel(x, y)
+                              : darken_pixel(before.pixel(x, y), y - start_row, ramp_length,
+                                             darken_amount, colour_factor);
+            if (after.pixel(x, y) != expected && ++wrong <= 5)
+                ADD_FAILURE() << "pixel (" << x << ", " << y << ")";
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, RunDarkensFromTheWhiteLineAndYesKeepsIt) {
+    Tpd_form& w = *form();
+    const Picture before = *w.working_bitmap;
+    modals.then(ModalAnswerer::click("yes"));
+    click_go();
+
+    ASSERT_EQ(modals.seen.size(), 1u);
+    const ModalSeen& dialog = modals.seen[0];
+    EXPECT_TRUE(dialog.result_dialog);
+    EXPECT_EQ(dialog.title, "    finished");
+    EXPECT_EQ(dialog.progress_value, 452);
+    EXPECT_EQ(w.progress_bar->maximum(), 454);
+
+    // Rows 372 (the white line) to 824; the ramp runs to row 610.
+    expect_darkened(before, *w.working_bitmap, 372, 238, duskline::darken_amount_from(30, 40),
+                    duskline::colour_factor_from(20, 30));
+    EXPECT_TRUE(w.display_image->picture() == *w.working_bitmap);
+    EXPECT_TRUE(*w.loaded_bitmap == before);
+    EXPECT_FALSE(w.progress_panel->isVisible());
+    EXPECT_TRUE(w.top_marker_panel->isVisible());
+    EXPECT_TRUE(w.bottom_marker_panel->isVisible());
+    EXPECT_FALSE(w.run_active());
+}
+
+TEST_F(MainWindowTest, UndoAndTheCloseBoxRestoreThePicture) {
+    Tpd_form& w = *form();
+    const Picture before = *w.working_bitmap;
+    modals.then(ModalAnswerer::click("no  -  undo"));
+    click_go();
+    EXPECT_TRUE(*w.working_bitmap == before);
+    EXPECT_TRUE(w.display_image->picture() == before);
+
+    modals.then(ModalAnswerer::close_window());
+    click_go();
+    ASSERT_EQ(modals.seen.size(), 2u);
+    EXPECT_TRUE(*w.working_bitmap == before);
+    EXPECT_TRUE(w.display_image->picture() == before);
+}
+
+TEST_F(MainWindowTest, YesCopyCopiesAfterTheDialogClosed) {
+    Tpd_form& w = *form();
+    QGuiApplication::clipboard()->setText("something else");
+    modals.then(ModalAnswerer::click("yes  -  copy image"));
+    click_go();
+
+    ASSERT_EQ(modals.seen.size(), 2u);
+    EXPECT_TRUE(modals.seen[0].result_dialog);
+    EXPECT_EQ(modals.seen[1].text, copied_message);
+    EXPECT_EQ(modals.seen[1].title, "duskline");
+    ASSERT_TRUE(duskline::platform::clipboard_has_picture());
+    EXPECT_TRUE(duskline::platform::read_clipboard_picture() == *w.working_bitmap);
+    EXPECT_FALSE(*w.working_bitmap == *w.loaded_bitmap);
+}
+
+TEST_F(MainWindowTest, SuccessiveRunsAccumulateAndRestoreGoesBack) {
+    Tpd_form& w = *form();
+    const Picture loaded = *w.loaded_bitmap;
+    modals.then(ModalAnswerer::click("yes"));
+    click_go();
+    const Picture once = *w.working_bitmap;
+    modals.then(ModalAnswerer::click("yes"));
+    click_go();
+    expect_darkened(once, *w.working_bitmap, 372, 238, 64, duskline::colour_factor_from(20, 30));
+    EXPECT_TRUE(*w.loaded_bitmap == loaded);
+
+    QTest::mouseClick(w.restore_button, Qt::LeftButton);
+    EXPECT_TRUE(*w.working_bitmap == loaded);
+    EXPECT_TRUE(w.display_image->picture() == loaded);
+
+    modals.then(ModalAnswerer::click("yes"));
+    click_go();
+    EXPECT_TRUE(*w.working_bitmap == once);
+}
+
+TEST_F(MainWindowTest, RefusalsChangeNothing) {
+    Tpd_form& w = *form();
+    const Picture before = *w.working_bitmap;
+
+    w.intensity_trackbar->set_position(20);
+    w.colour_trackbar->set_position(15);
+    click_go();
+    // The white line below the black one cannot be made with the sliders'
+    // handlers, which push each other; place the thumbs behind their backs.
+    w.intensity_trackbar->set_position(21);
+    {
+        const QSignalBlocker block(w.start_trackbar);
+        w.start_trackbar->setValue(4000);
+    }
+    click_go();
+
+    ASSERT_EQ(modals.seen.size(), 2u);
+    EXPECT_EQ(modals.seen[0].text, "The sliders for darken and colour are both set to zero.\n\n"
+                                   "There will be no change to the image.");
+    EXPECT_EQ(modals.seen[0].title, "duskline");
+    EXPECT_EQ(modals.seen[0].icon, QMessageBox::NoIcon);
+    EXPECT_EQ(modals.seen[0].buttons, QStringList{"OK"});
+    EXPECT_EQ(modals.seen[1].text, "error: white line is below black line");
+    EXPECT_TRUE(*w.working_bitmap == before);
+    EXPECT_FALSE(w.progress_panel->isVisible());
+}
+
+TEST_F(MainWindowTest, CancelRestoresThePictureWithoutDialog) {
+    Tpd_form& w = *form();
+    const Picture before = *w.working_bitmap;
+    // The click arrives in the run's first message pass.
+    QTimer::singleShot(0, &w, [&w] {
+        EXPECT_TRUE(w.cancel_button->isVisible());
+        QTest::mouseClick(w.cancel_button, Qt::LeftButton);
+    });
+    click_go();
+    EXPECT_TRUE(modals.seen.empty());
+    EXPECT_TRUE(*w.working_bitmap == before);
+    EXPECT_TRUE(w.display_image->picture() == before);
+    EXPECT_FALSE(w.progress_panel->isVisible());
+    EXPECT_FALSE(w.cancel_button->isVisible());
+    EXPECT_TRUE(w.top_marker_panel->isVisible());
+    EXPECT_FALSE(w.run_active());
+}
+
+TEST_F(MainWindowTest, WhiteLineOnTheBottomEdgeProcessesNoRows) {
+    Tpd_form& w = *form();
+    const Picture before = *w.working_bitmap;
+    w.start_trackbar->set_position(5000); // pushes the black line along
+    EXPECT_EQ(w.finish_trackbar->position(), 5000);
+    modals.then(ModalAnswerer::click("yes"));
+    click_go();
+    ASSERT_EQ(modals.seen.size(), 1u);
+    EXPECT_EQ(w.progress_bar->maximum(), 1);
+    EXPECT_TRUE(*w.working_bitmap == before);
+}
+
+TEST_F(MainWindowTest, WithoutProgressTheDisplayWaitsForTheEnd) {
+    Tpd_form& w = *form();
+    const Picture before = *w.working_bitmap;
+    w.show_progress_checkbox->setChecked(false);
+    bool display_unchanged_during_run = false;
+    // Looks at the display halfway through the run, when row 100 is done.
+    QObject::connect(w.progress_bar, &QProgressBar::valueChanged, &w, [&](int value) {
+        if (value == 100)
+            display_unchanged_during_run =
+                w.display_image->picture() == before && !(*w.working_bitmap == before);
+    });
+    modals.then(ModalAnswerer::click("yes"));
+    click_go();
+    EXPECT_TRUE(display_unchanged_during_run);
+    EXPECT_TRUE(w.display_image->picture() == *w.working_bitmap);
+}
+
+TEST_F(MainWindowTest, GoPasteAndRestoreDoNothingDuringARun) {
+    Tpd_form& w = *form();
+    const Picture before = *w.working_bitmap;
+    int nested_dialogs = 0;
+    QTimer::singleShot(0, &w, [&] {
+        QTest::mouseClick(w.go_button, Qt::LeftButton);
+        QTest::mouseClick(w.restore_button, Qt::LeftButton);
+        QTest::mouseClick(w.paste_button, Qt::LeftButton);
+        nested_dialogs = int(modals.seen.size());
+    });
+    modals.then(ModalAnswerer::click("yes"));
+    click_go();
+    EXPECT_EQ(nested_dialogs, 0);
+    ASSERT_EQ(modals.seen.size(), 1u);
+    expect_darkened(before, *w.working_bitmap, 372, 238, 64, duskline::colour_factor_from(20, 30));
+}
+
+TEST_F(MainWindowTest, ClosingTheWindowDuringARunUndoesIt) {
+    Tpd_form& w = *form();
+    const Picture before = *w.working_bitmap;
+    QTimer::singleShot(0, &w, [&w] { w.close(); });
+    click_go();
+    EXPECT_TRUE(modals.seen.empty());
+    EXPECT_TRUE(*w.working_bitmap == before);
+}
+
+TEST_F(MainWindowTest, FailureInAHandlerShowsTheErrorBoxAndGoesOn) {
+    Tpd_form& w = *form();
+    // A display this high makes 5000 x height overflow 32 bits in the mapping.
+    w.display_image->resize(900, 500000);
+    w.finish_trackbar->setFocus();
+    QTest::keyClick(w.finish_trackbar, Qt::Key_End);
+    // The key and its end each raise the handler, and each failure is reported.
+    ASSERT_GE(modals.seen.size(), 1u);
+    const size_t reported = modals.seen.size();
+    for (const ModalSeen& box : modals.seen) {
+        EXPECT_EQ(box.text, "Integer overflow.");
+        EXPECT_EQ(box.title, "duskline");
+        EXPECT_EQ(box.icon, QMessageBox::Critical);
+    }
+    EXPECT_EQ(w.finish_trackbar->position(), 5000); // the thumb stays where it was put
+    EXPECT_EQ(w.bottom_marker_panel->y(), 420);      // the line did not move
+
+    w.display_image->resize(900, 550);
+    QTest::keyClick(w.finish_trackbar, Qt::Key_Home); // pushes the white line up to 0
+    EXPECT_EQ(modals.seen.size(), reported);
+    EXPECT_EQ(w.start_trackbar->position(), 0);
+    EXPECT_EQ(w.top_marker_panel->y(), 13);
+    EXPECT_EQ(w.bottom_marker_panel->y(), 13);
+}
