@@ -3,18 +3,24 @@
 #include <algorithm>
 #include <cstring>
 
+#include "pixel_storage.h"
+
 namespace duskline {
 
 Picture::Picture(int32_t width, int32_t height)
-    : width_(std::max(width, 0)), height_(std::max(height, 0)),
-      pixels_(std::make_shared<std::vector<uint32_t>>(size_t(width_) * size_t(height_))) {
+    : width_(std::max(width, 0)), height_(std::max(height, 0)) {
     if (width_ == 0 || height_ == 0)
         width_ = height_ = 0;
+    pixels_ = allocate_pixels(size());
+    std::memset(pixels_.get(), 0, size() * sizeof(uint32_t));
 }
 
 void Picture::detach() {
-    if (pixels_.use_count() > 1)
-        pixels_ = std::make_shared<std::vector<uint32_t>>(*pixels_);
+    if (pixels_.use_count() > 1) {
+        std::shared_ptr<uint32_t> own = allocate_pixels(size());
+        std::memcpy(own.get(), pixels_.get(), size() * sizeof(uint32_t));
+        pixels_ = std::move(own);
+    }
 }
 
 void Picture::copy_rows_from(const Picture& source, int32_t first, int32_t count) {
@@ -25,7 +31,7 @@ void Picture::copy_rows_from(const Picture& source, int32_t first, int32_t count
     if (begin >= end || shares_storage_with(source))
         return;
     detach();
-    std::memcpy(pixels_->data() + index(0, begin), source.pixels_->data() + index(0, begin),
+    std::memcpy(pixels_.get() + index(0, begin), source.pixels_.get() + index(0, begin),
                 size_t(end - begin) * size_t(width_) * sizeof(uint32_t));
 }
 
@@ -34,9 +40,9 @@ bool operator==(const Picture& a, const Picture& b) {
         return false;
     if (a.pixels_ == b.pixels_)
         return true;
-    const size_t n = size_t(a.width_) * size_t(a.height_);
+    const size_t n = a.size();
     for (size_t i = 0; i < n; ++i)
-        if (((*a.pixels_)[i] ^ (*b.pixels_)[i]) & 0xFFFFFFu)
+        if ((a.pixels_.get()[i] ^ b.pixels_.get()[i]) & 0xFFFFFFu)
             return false;
     return true;
 }

@@ -7,12 +7,16 @@
 // is O(1) and a copy never shows a later change of its source.
 //
 // A pixel access outside the picture has no effect and reads as 0.
+//
+// Storage of large pictures is recycled (see pixel_storage.h): a darkening run
+// makes and drops the same few picture-sized buffers every time, and memory
+// that is already in the process is many times cheaper to write than fresh
+// memory from the system.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 namespace duskline {
 
@@ -30,20 +34,20 @@ public:
     uint32_t pixel(int32_t x, int32_t y) const {
         if (!contains(x, y))
             return 0;
-        return (*pixels_)[index(x, y)] & 0xFFFFFFu;
+        return pixels_.get()[index(x, y)] & 0xFFFFFFu;
     }
     void set_pixel(int32_t x, int32_t y, uint32_t colour) {
         if (!contains(x, y))
             return;
         detach();
-        (*pixels_)[index(x, y)] = colour;
+        pixels_.get()[index(x, y)] = colour;
     }
 
     // Row y, width() pixels; y must lie inside the picture.
-    const uint32_t* row(int32_t y) const { return pixels_->data() + index(0, y); }
+    const uint32_t* row(int32_t y) const { return pixels_.get() + index(0, y); }
     uint32_t* mutable_row(int32_t y) {
         detach();
-        return pixels_->data() + index(0, y);
+        return pixels_.get() + index(0, y);
     }
 
     // Copies rows first .. first + count - 1 of source into the same rows of
@@ -62,11 +66,12 @@ private:
         return x >= 0 && y >= 0 && x < width_ && y < height_;
     }
     size_t index(int32_t x, int32_t y) const { return size_t(y) * size_t(width_) + size_t(x); }
+    size_t size() const { return size_t(width_) * size_t(height_); }
     void detach();
 
     int32_t width_ = 0;
     int32_t height_ = 0;
-    std::shared_ptr<std::vector<uint32_t>> pixels_;
+    std::shared_ptr<uint32_t> pixels_; // width_ * height_ pixels, row after row
 };
 
 } // namespace duskline

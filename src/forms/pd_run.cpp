@@ -129,8 +129,9 @@ void Tpd_form::go_buttonClick(QObject* /*sender*/) {
             refresh_display_rows(display_synced_to, row + 1 - display_synced_to);
             display_synced_to = row + 1;
         }
+        // The bar redraws itself at once whenever its fill moves; nothing
+        // else on the progress panel changes between rows.
         progress_bar->setValue(sub32(row, start_row));
-        progress_panel->repaint();
         platform::process_messages();
     }
 

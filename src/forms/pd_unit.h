@@ -12,7 +12,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QProgressBar>
+#include "progress_bar.h"
 
 #include "display_image.h"
 #include "form.h"
@@ -40,7 +40,7 @@ public:
     QWidget* bottom_marker_panel;
     duskline::platform::PushButton* help_button;
     QWidget* progress_panel;
-    QProgressBar* progress_bar;
+    duskline::platform::ProgressBar* progress_bar;
     duskline::platform::Slider* colour_trackbar;
     QLabel* Label3;
     QLabel* Label4;

@@ -4,10 +4,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QProxyStyle>
 #include <QStyleFactory>
-#include <qdrawutil.h>
 
 #include "events.h"
 
@@ -27,30 +25,6 @@ public:
         if (metric == PM_SliderLength)
             return slider_thumb_length;
         return QProxyStyle::pixelMetric(metric, option, widget);
-    }
-};
-
-// A progress bar drawn as one continuous bar in the highlight colour inside a
-// thin sunken edge, instead of the style's separate blocks.
-class SmoothProgressBar : public QProgressBar {
-public:
-    using QProgressBar::QProgressBar;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        const QPalette& colours = palette();
-        qDrawShadePanel(&painter, rect(), colours, true, 1, &colours.brush(QPalette::Button));
-        const QRect inside = rect().adjusted(1, 1, -1, -1);
-        // Filled width = inside width * (value - min) / (max - min), in 64 bits
-        // so that no range overflows.
-        const qint64 range = qint64(maximum()) - minimum();
-        const qint64 done = qint64(value()) - minimum();
-        if (range <= 0 || done <= 0 || inside.isEmpty())
-            return;
-        const int filled = int(qint64(inside.width()) * std::min(done, range) / range);
-        painter.fillRect(QRect(inside.left(), inside.top(), filled, inside.height()),
-                         colours.brush(QPalette::Highlight));
     }
 };
 
@@ -113,15 +87,8 @@ QWidget* make_panel(QWidget* parent, const QRect& bounds, const QColor& colour) 
     return panel;
 }
 
-QProgressBar* make_progress_bar(QWidget* parent, const QRect& bounds, int max) {
-    auto* bar = new SmoothProgressBar(parent);
-    bar->setGeometry(bounds);
-    bar->setOrientation(Qt::Horizontal);
-    bar->setRange(0, max);
-    bar->setValue(0);
-    bar->setTextVisible(false);
-    bar->setFocusPolicy(Qt::NoFocus);
-    return bar;
+ProgressBar* make_progress_bar(QWidget* parent, const QRect& bounds, int max) {
+    return new ProgressBar(parent, bounds, max);
 }
 
 QCheckBox* make_check_box(QWidget* parent, const QRect& bounds, bool checked, const QFont& font) {

@@ -9,10 +9,11 @@
 #include <QColor>
 #include <QFont>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRect>
 #include <QString>
+
+#include "progress_bar.h"
 
 namespace duskline::platform {
 
@@ -41,7 +42,7 @@ protected:
 QWidget* make_panel(QWidget* parent, const QRect& bounds, const QColor& colour);
 
 // A horizontal progress bar drawn as one continuous bar; never takes focus.
-QProgressBar* make_progress_bar(QWidget* parent, const QRect& bounds, int max);
+ProgressBar* make_progress_bar(QWidget* parent, const QRect& bounds, int max);
 
 // A two-state check box without caption.
 QCheckBox* make_check_box(QWidget* parent, const QRect& bounds, bool checked, const QFont& font);

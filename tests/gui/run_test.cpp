@@ -171,7 +171,7 @@ TEST_F(MainWindowTest, WithoutProgressTheDisplayWaitsForTheEnd) {
     w.show_progress_checkbox->setChecked(false);
     bool display_unchanged_during_run = false;
     // Looks at the display halfway through the run, when row 100 is done.
-    QObject::connect(w.progress_bar, &QProgressBar::valueChanged, &w, [&](int value) {
+    QObject::connect(w.progress_bar, &duskline::platform::ProgressBar::valueChanged, &w, [&](int value) {
         if (value == 100)
             display_unchanged_during_run =
                 w.display_image->picture() == before && !(*w.working_bitmap == before);

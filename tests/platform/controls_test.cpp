@@ -47,7 +47,7 @@ TEST_F(ControlsTest, NamedFontsResolveToTheirStandIns) {
 
 TEST_F(ControlsTest, ProgressBarIsOneContinuousBarProportionalToItsPosition) {
     QWidget window;
-    QProgressBar* bar = make_progress_bar(&window, QRect(3, 3, 198, 14), 454);
+    ProgressBar* bar = make_progress_bar(&window, QRect(3, 3, 198, 14), 454);
     EXPECT_EQ(bar->focusPolicy(), Qt::NoFocus);
     bar->setValue(227); // half: 98 of the 196 pixels inside the 1-pixel edge
     const QImage image = bar->grab().toImage();

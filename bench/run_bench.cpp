@@ -1,0 +1,129 @@
+// A whole darkening run, GO to the result dialog, on a synthetic 6000 x 4000
+// picture with the initial lines and strengths, on the offscreen platform:
+// with "show progress" ticked and unticked, the first run (which meets fresh
+// memory) and the best of the following ones, in ns per processed pixel and per
+// picture pixel, with the peak memory of the process during the runs.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+
+#include "controls.h"
+#include "pd_unit.h"
+#include "result_unit.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int width = 6000, height = 4000;
+
+QApplication& application() {
+    static int argc = 1;
+    static char name[] = "duskline_bench";
+    static char* argv[] = {name, nullptr};
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // Never destroyed: it must outlive every window the benchmarks make.
+    static QApplication* app = new QApplication(argc, argv);
+    duskline::platform::set_up_application("duskline");
+    return *app;
+}
+
+duskline::Picture synthetic_picture() {
+    duskline::Picture picture(width, height);
+    uint32_t x = 12345;
+    for (int y = 0; y < height; ++y) {
+        uint32_t* row = picture.mutable_row(y);
+        for (int i = 0; i < width; ++i) {
+            x = x * 1664525u + 1013904223u;
+            row[i] = x >> 8;
+        }
+    }
+    return picture;
+}
+
+// The process's peak resident memory in MiB since the last reset_peak().
+double peak_mib() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// Answers the result dialog with "yes" as soon as it is shown, noting when.
+class DialogAnswerer : public QObject {
+public:
+    Clock::time_point shown;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            shown = Clock::now();
+            QTimer::singleShot(0, [] { result_form->done(Tresult_form::result_yes); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+void BM_WholeRun(benchmark::State& state) {
+    application();
+    const bool show_progress = state.range(0) != 0;
+    Tpd_form form;
+    pd_form = &form;
+    Tresult_form dialog;
+    result_form = &dialog;
+    DialogAnswerer answerer;
+    dialog.installEventFilter(&answerer);
+
+    const duskline::Picture picture = synthetic_picture();
+    *form.loaded_bitmap = picture;
+    *form.working_bitmap = picture;
+    form.image_width = width;
+    form.image_height = height;
+    form.display_image->assign(picture);
+    form.show();
+    form.FormResize(&form);
+    form.show_progress_checkbox->setChecked(show_progress);
+    QApplication::processEvents();
+
+    const int start_row = form.start_trackbar->position() * height / form.start_trackbar->max();
+    const double processed = double(height - start_row) * width;
+    const double pixels = double(width) * height;
+
+    reset_peak();
+    double first_ms = 0, best_ms = 1e300;
+    int runs = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        form.go_buttonClick(form.go_button);
+        const double ms = std::chrono::duration<double, std::milli>(answerer.shown - start).count();
+        state.SetIterationTime(ms / 1000);
+        if (runs++ == 0)
+            first_ms = ms;
+        else
+            best_ms = std::min(best_ms, ms);
+    }
+    state.counters["first_run_ms"] = first_ms;
+    state.counters["later_run_ms"] = best_ms;
+    state.counters["ns_per_processed_px"] = best_ms * 1e6 / processed;
+    state.counters["ns_per_picture_px"] = best_ms * 1e6 / pixels;
+    state.counters["peak_MiB"] = peak_mib();
+    state.counters["picture_MiB"] = pixels * 4 / (1 << 20);
+    pd_form = nullptr;
+    result_form = nullptr;
+}
+BENCHMARK(BM_WholeRun)
+    ->ArgName("show_progress")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(4);
+
+} // namespace

@@ -1,0 +1,95 @@
+#include <chrono>
+#include <cstdint>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "picture.h"
+#include "pixel_storage.h"
+
+using duskline::Picture;
+
+TEST(Picture, CopiesAreIndependentValues) {
+    Picture a(3, 2);
+    a.set_pixel(1, 1, 0x123456);
+    Picture b = a;
+    EXPECT_TRUE(b.shares_storage_with(a)); // O(1) until someone writes
+    b.set_pixel(1, 1, 0x654321);
+    EXPECT_FALSE(b.shares_storage_with(a));
+    EXPECT_EQ(a.pixel(1, 1), 0x123456u);
+    EXPECT_EQ(b.pixel(1, 1), 0x654321u);
+
+    Picture c = a;
+    c.mutable_row(0)[2] = 0xABCDEF;
+    EXPECT_EQ(a.pixel(2, 0), 0u);
+    EXPECT_EQ(c.pixel(2, 0), 0xABCDEFu);
+}
+
+TEST(Picture, AccessOutsideHasNoEffectAndReadsZero) {
+    Picture a(2, 2);
+    const Picture before = a;
+    for (auto [x, y] : {std::pair{-1, 0}, {0, -1}, {2, 0}, {0, 2}, {INT32_MIN, INT32_MAX}}) {
+        a.set_pixel(x, y, 0xFFFFFF);
+        EXPECT_EQ(a.pixel(x, y), 0u);
+    }
+    EXPECT_TRUE(a == before);
+    EXPECT_TRUE(a.shares_storage_with(before)); // not even detached
+    EXPECT_TRUE(Picture(-5, 3).empty());
+    EXPECT_EQ(Picture(0, 7).height(), 0);
+}
+
+TEST(Picture, EqualityIgnoresTheTopByte) {
+    Picture a(2, 1), b(2, 1);
+    a.set_pixel(0, 0, 0xFF102030);
+    b.set_pixel(0, 0, 0x00102030);
+    EXPECT_TRUE(a == b);
+    EXPECT_EQ(a.pixel(0, 0), 0x102030u);
+    b.set_pixel(1, 0, 1);
+    EXPECT_FALSE(a == b);
+    EXPECT_FALSE(Picture(2, 1) == Picture(1, 2));
+}
+
+TEST(Picture, CopyRowsTakesJustThoseRows) {
+    Picture source(2, 4), target(2, 4);
+    for (int y = 0; y < 4; ++y)
+        source.set_pixel(0, y, 10 + y);
+    target.copy_rows_from(source, 1, 2);
+    EXPECT_EQ(target.pixel(0, 0), 0u);
+    EXPECT_EQ(target.pixel(0, 1), 11u);
+    EXPECT_EQ(target.pixel(0, 2), 12u);
+    EXPECT_EQ(target.pixel(0, 3), 0u);
+    target.copy_rows_from(source, 3, 100); // clipped at the bottom
+    EXPECT_EQ(target.pixel(0, 3), 13u);
+    target.copy_rows_from(Picture(3, 4), 0, 4); // another size: nothing
+    EXPECT_EQ(target.pixel(0, 1), 11u);
+}
+
+TEST(PixelStorage, LargeBuffersAreRecycledForTheSameSize) {
+    duskline::release_kept_pixels();
+    const int32_t width = 2048, height = 1024; // 2 Mi pixels: kept when dropped
+    const uint32_t* first;
+    {
+        Picture a(width, height);
+        first = a.row(0);
+    }
+    EXPECT_EQ(duskline::kept_pixel_buffers(), 1u);
+    Picture b(width, height);
+    EXPECT_EQ(b.row(0), first);
+    EXPECT_EQ(b.pixel(5, 5), 0u); // a recycled buffer still starts black
+    EXPECT_EQ(duskline::kept_pixel_buffers(), 0u);
+
+    { Picture c(width, height); }
+    Picture other(width, height / 2); // another size drops what was kept
+    EXPECT_EQ(duskline::kept_pixel_buffers(), 0u);
+}
+
+TEST(PixelStorage, PreparedBuffersArriveInTheBackground) {
+    duskline::release_kept_pixels();
+    duskline::prepare_pixels(size_t(1) << 21);
+    for (int i = 0; i < 500 && duskline::kept_pixel_buffers() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(duskline::kept_pixel_buffers(), 2u);
+    duskline::prepare_pixels(100); // small pictures need no preparing
+    duskline::release_kept_pixels();
+    EXPECT_EQ(duskline::kept_pixel_buffers(), 0u);
+}
