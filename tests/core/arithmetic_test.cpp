@@ -9,20 +9,11 @@
 #include "checked_int.h"
 #include "extended_real.h"
 #include "failure.h"
+#include "failure_of.h"
 
 using namespace duskline;
 
 namespace {
-
-// Runs f and returns the message of the Failure it throws ("" if none).
-std::string failure_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Failure& e) {
-        return e.what();
-    }
-    return "";
-}
 
 constexpr extended two63 = 9223372036854775808.0L;
 

@@ -5,6 +5,7 @@
 
 #include "darkening.h"
 #include "failure.h"
+#include "failure_of.h"
 #include "strengths.h"
 
 using namespace duskline;
@@ -34,15 +35,7 @@ TEST(Strengths, FromSliderPositions) {
     // The exact extended value: 0 - ((20/30 - 0.5) * 2), each step rounded.
     const long double two_thirds = 20.0L / 30.0L;
     EXPECT_EQ(colour_factor_from(20, colour_max), 0.0L - ((two_thirds - 0.5L) * 2.0L));
-    EXPECT_EQ(std::string(([] {
-                  try {
-                      darken_amount_from(1, 0);
-                  } catch (const Failure& e) {
-                      return e.what();
-                  }
-                  return "";
-              })()),
-              "Floating point division by zero");
+    EXPECT_EQ(failure_of([] { darken_amount_from(1, 0); }), "Floating point division by zero");
 }
 
 TEST(DarkenPixel, EdgeCases) {
@@ -83,13 +76,8 @@ TEST(DarkenPixel, EdgeCases) {
 }
 
 TEST(DarkenPixel, OutOfRangeStrengthsFail) {
-    auto failure = [](long double darken, long double colour) -> std::string {
-        try {
-            darken_pixel(rgb(200, 150, 100), 5, 0, darken, colour);
-        } catch (const Failure& e) {
-            return e.what();
-        }
-        return "";
+    auto failure = [](long double darken, long double colour) {
+        return failure_of([=] { darken_pixel(rgb(200, 150, 100), 5, 0, darken, colour); });
     };
     EXPECT_EQ(failure(1e30L, 0), "Invalid floating point operation"); // k beyond 64 bits
     EXPECT_EQ(failure(-3e9L, 0), "Range check error");                // red - k beyond 32 bits

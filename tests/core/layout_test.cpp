@@ -5,23 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "failure.h"
+#include "failure_of.h"
 #include "layout.h"
 #include "readouts.h"
 
 using namespace duskline;
-
-namespace {
-
-std::string failure_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Failure& e) {
-        return e.what();
-    }
-    return "";
-}
-
-} // namespace
 
 TEST(ClientSize, StrictlyLargerScreensGetTheLargeSize) {
     struct Case {
