@@ -41,6 +41,24 @@ row_kernel::RowConstants row_constants(int32_t row_offset, int32_t ramp_length,
     row.darken_amount = darken_amount;
     row.colour_factor = colour_factor;
     row.step = static_cast<int32_t>(k); // -128..128 within the proven ranges
+    row.step_only = c == 0;
+
+    // The fixed-point weights: each scaling by a power of two is exact, each
+    // product of k is off by at most 256 * 2^-64 before it is scaled, and
+    // the rounding to an integer adds at most half a unit (row_kernel.h).
+    using namespace row_kernel;
+    const extended grey_unit = std::ldexp(1.0L, grey_fraction_bits);
+    const extended channel_unit = std::ldexp(1.0L, channel_fraction_bits);
+    auto fixed = [](extended x) { return static_cast<int32_t>(round_to_int64(x)); };
+    const extended minus_k = static_cast<extended>(-k);
+    row.grey_weight = fixed(ext_mul(ext_div(colour_factor, 3), grey_unit));
+    row.grey_base = fixed(ext_mul(ext_mul(minus_k, colour_factor), grey_unit)) +
+                    (1 << (grey_fraction_bits - 1)) + grey_error_bound;
+    row.ramp_weight = fixed(ext_mul(ramp_factor, channel_unit));
+    row.keep_weight = fixed(ext_mul(keep, channel_unit));
+    row.channel_base = fixed(ext_mul(ext_mul(minus_k, keep), channel_unit)) +
+                       (1 << (channel_fraction_bits - 1)) + channel_error_bound;
+
     row.colour_third = static_cast<double>(ext_div(colour_factor, 3));
     row.keep = static_cast<double>(keep);
     row.ramp_factor = static_cast<double>(ramp_factor);

@@ -4,12 +4,21 @@
 // The values that are constant along a row (ramp_factor, the step k,
 // c = ramp_factor * colour_factor, keep = 1 - c) are computed once per row in
 // extended precision by the very operations of darken_pixel, in its order.
-// Per pixel, a double-precision fast path computes the grey shift s and the
-// three new channels; a rounding to an integer whose double value may lie
-// within 2^-30 of a tie (x.5) is not trusted, and that pixel is computed again
-// by darken_pixel itself. Every other rounding is provably the one the
-// extended computation makes: the two computations differ by less than 2^-41
-// before the rounding.
+// Per pixel, three stages, each trusted only where it provably rounds as the
+// extended computation does:
+//   1. fixed point: the grey shift s and the three new channels in 32-bit
+//      integers, correct unless a value may lie within 641 * 2^-20 (about
+//      2^-10.7) of a tie (x.5); eight pixels with such a value go to stage 2
+//      (about 1 % of the steps of eight);
+//   2. double precision: correct unless a value may lie within 2^-30 of a
+//      tie; such a pixel goes to stage 3 (a few in a billion, except where
+//      the real arithmetic itself ties);
+//   3. darken_pixel itself.
+// A row with c = 0 (the white line's row, or no colour shift) needs none of
+// this: keep is exactly 1 and the shift s * ramp_factor is 0 (s is 0 when
+// colour_factor is, the product is 0 when ramp_factor is, and a c that
+// underflows to 0 leaves |colour_factor| far too small for s to be non-zero),
+// so each channel is round(x * 1 + 0) = x = channel - k, clamped to 0..255.
 //
 // Error bound. u = 2^-53 (double) and v = 2^-64 (extended) bound the relative
 // error of one rounded operation or conversion; subnormal results add at most
@@ -41,7 +50,7 @@
 //     rounding below.)
 //   |p + shift - n_ext| <= 2299u + 2299v < 2^-41.
 //
-// The test. Each value is rounded with the shifter
+// Stage 2's test. Each value is rounded with the shifter
 // K = 0.5 + 1.5 * 2^20 + 2^-31, in double: y = g_dbl + K for the grey shift,
 // y = p + (shift + K) for a channel. As |value| <= 1150, y lies in
 // 2^20..2^21, where doubles are 2^-32 apart: the high 32 bits of y hold
@@ -59,6 +68,44 @@
 // Ties of the real arithmetic itself (a ramp factor of 0.5 with an odd s,
 // say) always go to darken_pixel; random pixels almost never do (a chance of
 // a few in a billion).
+//
+// Stage 1, fixed point. With a = a channel 0..255 (x = a - k), A = the sum
+// of the three 0..765, and the extended row constants, the row's integer
+// weights are Qg = round(2^22 * (cf / 3)), Bg = round(2^22 * (-k * cf)),
+// Kc = round(2^20 * keep), Rc = round(2^20 * ramp_factor) and
+// Bc = round(2^20 * (-k * keep)), where (cf / 3), (-k * cf) and (-k * keep)
+// are the extended results, off by at most v/3, 128v and 256v. The
+// per-pixel values are exact integers:
+//   G = A * Qg + Bg + 2^21 + 384            (units of 2^-22)
+//   s = floor(G / 2^22)
+//   V = a * Kc + s * Rc + Bc + 2^19 + 320   (units of 2^-20), each channel.
+// Grey shift: (A - 3k) * cf / 3 = A * (cf / 3) + (-k * cf) = T, so
+//   |A * Qg + Bg - 2^22 T| <= 765 (1/2 + 2^22 v/3) + 1/2 + 2^22 * 128v
+//   <= 383 + 2^-33, and |T - g_ext| <= 1406v adds less than 2^-31:
+//   G = 2^22 g_ext + 2^21 + 384 + E with |E| < 384.
+// Channel (with the exact s, that is when the grey shift is trusted):
+//   x * keep + s * ramp_factor = a * keep + (-k * keep) + s * ramp_factor = T,
+//   |a * Kc + s * Rc + Bc - 2^20 T| <= 255/2 + 383/2 + 1/2 + 2^20 * 256v
+//   <= 319.5 + 2^-36, and |T - n_ext| <= 2299v adds less than 2^-33:
+//   V = 2^20 n_ext + 2^19 + 320 + E with |E| < 320.
+// No product or sum leaves 32 bits: |A * Qg| <= 765 (2^22/3 + 1) and
+// |Bg| <= 128 * 2^22 + 1, so |G| < 384 * 2^22 + 2^22 < 2^31;
+// |a * Kc| <= 255 (2^21 + 1), |s * Rc| <= 384 * 2^20 (s may be one off when
+// the grey shift is not trusted), |Bc| <= 256 * 2^20 + 1, so
+// |V| < 1152 * 2^20 < 2^31.
+// The test, for U = w z + w/2 + e + E with w the unit, z the extended value,
+// e the integer bound and |E| < e: write z + 0.5 = n + t with n an integer
+// and -0.5 <= t < 0.5; then U = w n + (w t + e + E), the bracket within
+// -w/2 .. w/2 + 2e, inside -w .. w. Let f = U mod w (the low bits).
+//   w t + e + E >= 0: floor(U / w) = n and f = w t + e + E. If f >= 2e + 1,
+//     w t > e + 1 - E > 0, so z rounds to n = floor(U / w).
+//   w t + e + E < 0: floor(U / w) = n - 1 and w t < -e - E < 0, so z rounds
+//     to n - 1 = floor(U / w) whatever f is.
+// So floor(U / w), an arithmetic shift, is z rounded wherever f >= 2e + 1:
+// 641 units of 2^-20 for a channel and 769 of 2^-22 for the grey shift (the
+// kernel asks the grey shift for the channels' threshold, 2564 of 2^-22,
+// which is safe). Any value below its threshold sends the eight pixels to
+// stage 2: a chance of about 2^-10 per channel of a random pixel.
 //
 // Outside the ranges above (a NaN included), the whole row goes through
 // darken_pixel pixel by pixel in order, so a failure is raised at the same

@@ -1,9 +1,12 @@
-// The row kernel's fast path with AVX2 intrinsics, eight pixels a step: the
-// channels are split and darkened as 32-bit integers, computed as doubles in
-// two halves of four, rounded by the shifter, and clamped to 0..255 by the
-// saturating packs on the way back. Compiled with -mavx2 alone (no FMA: every
-// product is rounded before its sum, as the error bound assumes); called only
-// when the processor has AVX2.
+// The row kernel's fast path with AVX2 intrinsics, eight pixels a step. The
+// fixed-point stage computes the eight pixels in 32-bit integers; a step
+// with a value near a tie goes again through the double-precision stage
+// (channels darkened as integers, computed as doubles in two halves of four,
+// rounded by the shifter), and a pixel that stage cannot trust goes to
+// darken_pixel. New channels are clamped to 0..255 by the saturating packs
+// on the way back. Compiled with -mavx2 alone (no FMA: every product is
+// rounded before its sum, as the error bound assumes); called only when the
+// processor has AVX2.
 #include <cstring>
 
 #include <immintrin.h>
@@ -87,9 +90,11 @@ struct FourPixels {
                                      row.darken_amount, row.colour_factor);
 }
 
-// Transforms eight pixels.
-[[gnu::always_inline]] inline void darken_step(uint32_t* pixels, const Vectors& v,
-                                               const RowConstants& row) {
+// Transforms eight pixels in double precision: the fixed-point stage's
+// fallback, out of the hot loop.
+[[gnu::noinline, gnu::cold]] void darken_step_in_double(uint32_t* pixels,
+                                                        const RowConstants& row) {
+    const Vectors v(row);
     const __m256i colours = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels));
     auto darkened = [&](__m256i channel) {
         return _mm256_sub_epi32(_mm256_and_si256(channel, v.channel_mask), v.step);
@@ -116,20 +121,109 @@ struct FourPixels {
         redo_untrusted(pixels, colours, untrusted, row);
 }
 
+struct FixedVectors {
+    __m256i channel_mask = _mm256_set1_epi32(255);
+    __m256i grey_weight, grey_base, ramp_weight, keep_weight, channel_base;
+    __m256i trusted_from_less_one = _mm256_set1_epi32(int32_t(fixed_trusted_from - 1));
+    // Within each 128-bit lane, from the bytes r0 r1 r2 r3 g0 g1 g2 g3 b0 b1
+    // b2 b3 b0 b1 b2 b3 to the pixels 0-3 (the top byte zero: an index with
+    // the high bit set); the high lane does the same for pixels 4-7.
+    __m256i interleave = _mm256_setr_epi8(0, 4, 8, -1, 1, 5, 9, -1, 2, 6, 10, -1, 3, 7, 11, -1, 0,
+                                          4, 8, -1, 1, 5, 9, -1, 2, 6, 10, -1, 3, 7, 11, -1);
+
+    explicit FixedVectors(const RowConstants& row)
+        : grey_weight(_mm256_set1_epi32(row.grey_weight)),
+          grey_base(_mm256_set1_epi32(row.grey_base)),
+          ramp_weight(_mm256_set1_epi32(row.ramp_weight)),
+          keep_weight(_mm256_set1_epi32(row.keep_weight)),
+          channel_base(_mm256_set1_epi32(row.channel_base)) {}
+};
+
+// Transforms eight pixels in fixed point; a step with a value that may lie
+// near a tie goes through the double-precision stage instead.
+[[gnu::always_inline]] inline void darken_step(uint32_t* pixels, const FixedVectors& f,
+                                               const RowConstants& row) {
+    const __m256i colours = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels));
+    const __m256i red = _mm256_and_si256(colours, f.channel_mask);
+    const __m256i green = _mm256_and_si256(_mm256_srli_epi32(colours, 8), f.channel_mask);
+    const __m256i blue = _mm256_and_si256(_mm256_srli_epi32(colours, 16), f.channel_mask);
+    const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(red, green), blue); // 0..765
+
+    // No product or sum leaves 32 bits (row_kernel.h bounds them).
+    const __m256i grey = _mm256_add_epi32(_mm256_mullo_epi32(sum, f.grey_weight), f.grey_base);
+    const __m256i s = _mm256_srai_epi32(grey, grey_fraction_bits);
+    const __m256i shift = _mm256_add_epi32(_mm256_mullo_epi32(s, f.ramp_weight), f.channel_base);
+    auto new_channel = [&](__m256i channel) {
+        return _mm256_add_epi32(_mm256_mullo_epi32(channel, f.keep_weight), shift);
+    };
+    const __m256i red2 = new_channel(red), green2 = new_channel(green), blue2 = new_channel(blue);
+
+    // The smallest of the four fractions, each moved to the top 32 bits.
+    auto fraction = [](__m256i x, int bits) { return _mm256_slli_epi32(x, 32 - bits); };
+    const __m256i smallest = _mm256_min_epu32(
+        _mm256_min_epu32(fraction(grey, grey_fraction_bits),
+                         fraction(red2, channel_fraction_bits)),
+        _mm256_min_epu32(fraction(green2, channel_fraction_bits),
+                         fraction(blue2, channel_fraction_bits)));
+    const __m256i near_tie =
+        _mm256_cmpeq_epi32(_mm256_min_epu32(smallest, f.trusted_from_less_one), smallest);
+    if (!_mm256_testz_si256(near_tie, near_tie)) [[unlikely]] {
+        darken_step_in_double(pixels, row);
+        return;
+    }
+
+    // |new| <= 1150 fits 16 bits; the unsigned pack clamps to 0..255.
+    auto rounded = [](__m256i x) { return _mm256_srai_epi32(x, channel_fraction_bits); };
+    const __m256i blue_rounded = rounded(blue2);
+    const __m256i bytes =
+        _mm256_packus_epi16(_mm256_packs_epi32(rounded(red2), rounded(green2)),
+                            _mm256_packs_epi32(blue_rounded, blue_rounded));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels),
+                        _mm256_shuffle_epi8(bytes, f.interleave));
+}
+
+// A row whose channels each become their value less the step, clamped to
+// 0..255, with the top byte cleared: saturating byte arithmetic does it.
+void darken_row_by_step(uint32_t* pixels, int32_t count, int32_t step) {
+    // |step| <= 128 fits a byte; the top byte's lane is masked anyway.
+    const __m256i amount = _mm256_set1_epi32((step < 0 ? -step : step) * 0x010101);
+    const __m256i colour_bits = _mm256_set1_epi32(0xFFFFFF);
+    int32_t done = 0;
+    for (; count - done >= step_pixels; done += step_pixels) {
+        auto* at = reinterpret_cast<__m256i*>(pixels + done);
+        const __m256i colours = _mm256_loadu_si256(at);
+        const __m256i moved = step < 0 ? _mm256_adds_epu8(colours, amount)
+                                       : _mm256_subs_epu8(colours, amount);
+        _mm256_storeu_si256(at, _mm256_and_si256(moved, colour_bits));
+    }
+    for (; done < count; ++done) {
+        uint32_t result = 0;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int32_t channel = static_cast<int32_t>((pixels[done] >> shift) & 255) - step;
+            result |= uint32_t(channel < 0 ? 0 : (channel > 255 ? 255 : channel)) << shift;
+        }
+        pixels[done] = result;
+    }
+}
+
 } // namespace
 
 void darken_row_avx2(uint32_t* pixels, int32_t count, const RowConstants& row) {
-    const Vectors v(row);
+    if (row.step_only) {
+        darken_row_by_step(pixels, count, row.step);
+        return;
+    }
+    const FixedVectors f(row);
     int32_t done = 0;
     for (; count - done >= step_pixels; done += step_pixels)
-        darken_step(pixels + done, v, row);
+        darken_step(pixels + done, f, row);
     if (done < count) {
         // The last partial step goes through a full one; the unused pixels
         // are black and harmless.
         uint32_t tail[step_pixels] = {};
         const size_t bytes = size_t(count - done) * sizeof(uint32_t);
         std::memcpy(tail, pixels + done, bytes);
-        darken_step(tail, v, row);
+        darken_step(tail, f, row);
         std::memcpy(pixels + done, tail, bytes);
     }
 }

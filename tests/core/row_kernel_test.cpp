@@ -178,6 +178,7 @@ TEST(RowKernelOnEachPath, AllColours) {
         from_sliders(400, 1156, 30, 20), // the initial strengths inside the ramp
         from_sliders(15, 342, 6, 18),    // a green exactly 92.5 in extended (93 in double)
         from_sliders(333, 1156, 0, 30),  // lightening, distance from grey doubled
+        from_sliders(2000, 1156, 31, 15), // no grey shift: each channel less the step
     };
     constexpr uint32_t colours = 1u << 24;
     std::vector<uint32_t> input(colours);
@@ -260,6 +261,85 @@ TEST_P(RowKernel, InputsWhereDoublePrecisionDiffers) {
         kernel_row(got, s);
         expect_same_pixels(input, std::vector<uint32_t>(7, reference_pixel(colour, s)), got, s);
     }
+}
+
+namespace {
+
+// The value darken_pixel rounds last for the grey shift and for each channel,
+// by its own operations (each long double operation rounds as its checked
+// one): how close the nearest of them lies to a tie (x.5).
+long double distance_to_nearest_tie(uint32_t colour, const Settings& s) {
+    const long double ramp = s.row_offset < s.ramp_length
+                                 ? static_cast<long double>(s.row_offset) / s.ramp_length
+                                 : 1.0L;
+    const long double k = std::nearbyint(ramp * s.darken_amount);
+    const long double r1 = (colour & 255) - k, g1 = ((colour >> 8) & 255) - k,
+                      b1 = ((colour >> 16) & 255) - k;
+    const long double cf = s.colour_factor;
+    const long double grey = ((r1 * cf + g1 * cf) + b1 * cf) / 3;
+    const long double shift = std::nearbyint(grey) * ramp, keep = 1 - ramp * cf;
+    auto from_tie = [](long double v) { return std::fabs(v - std::floor(v) - 0.5L); };
+    return std::min({from_tie(grey), from_tie(r1 * keep + shift), from_tie(g1 * keep + shift),
+                     from_tie(b1 * keep + shift)});
+}
+
+// Random slider positions, ramps, rows and colours where a value darken_pixel
+// rounds lies within 2^-10 of a tie: the inputs each fast stage has to hand
+// on to the next.
+const std::vector<Input>& inputs_near_a_tie() {
+    static const std::vector<Input> found = [] {
+        std::vector<Input> inputs;
+        std::mt19937 random(11);
+        for (int i = 0; i < 400'000; ++i) {
+            const int32_t ramp_length = int32_t(random() % 2001);
+            const int32_t row_offset = int32_t(random() % (ramp_length + 50));
+            const Settings s =
+                from_sliders(row_offset, ramp_length, int(random() % 41), int(random() % 31));
+            const uint32_t colour = random() & 0xFFFFFF;
+            if (distance_to_nearest_tie(colour, s) < 0x1p-10L)
+                inputs.push_back({colour, s});
+        }
+        return inputs;
+    }();
+    return found;
+}
+
+} // namespace
+
+TEST_P(RowKernel, InputsNearATie) {
+    const auto& inputs = inputs_near_a_tie();
+    EXPECT_GE(inputs.size(), 1000u);
+    for (const auto& [colour, s] : inputs) {
+        // Eight copies in every lane of a vector, and the pixel alone in a
+        // step of varied ones.
+        std::vector<uint32_t> input(8, colour);
+        const auto varied = varied_pixels();
+        input.insert(input.end(), varied.begin(), varied.begin() + 3);
+        input.push_back(colour);
+        input.insert(input.end(), varied.begin() + 3, varied.begin() + 7);
+        std::vector<uint32_t> got = input;
+        kernel_row(got, s);
+        expect_same_pixels(input, literal_outcome(input, s).pixels, got, s);
+        if (HasFailure())
+            return;
+    }
+}
+
+// Rows whose channels only move by the step (no grey shift: the white line's
+// row, or the colour slider in the middle), every darken position, each
+// channel through all its values.
+TEST_P(RowKernel, RowsWithoutGreyShift) {
+    std::vector<uint32_t> input;
+    for (uint32_t v = 0; v < 256; ++v)
+        input.push_back(v | (255 - v) << 8 | (v * 7 & 255) << 16 | (v & 1) << 31);
+    for (const auto& [row_offset, colour] : {std::pair{0, 20}, {0, 0}, {0, 30}, {400, 15},
+                                             {1156, 15}, {2000, 15}})
+        for (int darken = 0; darken <= darken_max; ++darken) {
+            const Settings s = from_sliders(row_offset, 1156, darken, colour);
+            std::vector<uint32_t> got = input;
+            kernel_row(got, s);
+            expect_same_pixels(input, literal_outcome(input, s).pixels, got, s);
+        }
 }
 
 TEST_P(RowKernel, LengthsAroundTheVectorWidths) {
