@@ -36,10 +36,9 @@ row_kernel::RowConstants row_constants(int32_t row_offset, int32_t ramp_length,
     const extended keep = ext_sub(1, c);
 
     row_kernel::RowConstants row;
-    row.row_offset = row_offset;
-    row.ramp_length = ramp_length;
-    row.darken_amount = darken_amount;
     row.colour_factor = colour_factor;
+    row.ramp_factor_ext = ramp_factor;
+    row.keep_ext = keep;
     row.step = static_cast<int32_t>(k); // -128..128 within the proven ranges
     row.step_only = c == 0;
 

@@ -13,7 +13,10 @@
 //   2. double precision: correct unless a value may lie within 2^-30 of a
 //      tie; such a pixel goes to stage 3 (a few in a billion, except where
 //      the real arithmetic itself ties);
-//   3. darken_pixel itself.
+//   3. the pixel's values one by one: stage 2's where its test trusts them,
+//      otherwise darken_pixel's own extended operations for that value,
+//      from the row's extended constants (no check of theirs can fail within
+//      the ranges below, so the results are darken_pixel's).
 // A row with c = 0 (the white line's row, or no colour shift) needs none of
 // this: keep is exactly 1 and the shift s * ramp_factor is 0 (s is 0 when
 // colour_factor is, the product is 0 when ramp_factor is, and a c that
@@ -64,10 +67,10 @@
 //   f >= 5, the sum wrapped below zero: t < -2^-31 + |E| < 0, so z rounds to
 //     n - 1, and floor(y) - 1.5 * 2^20 = n - 1.
 //   f <= 4: the value may lie within 2^-30 of a tie (exact ties included),
-//     and the pixel goes to darken_pixel.
+//     and the value is computed by the extended operations (stage 3).
 // Ties of the real arithmetic itself (a ramp factor of 0.5 with an odd s,
-// say) always go to darken_pixel; random pixels almost never do (a chance of
-// a few in a billion).
+// say) always go to the extended operations; random pixels almost never do
+// (a chance of a few in a billion).
 //
 // Stage 1, fixed point. With a = a channel 0..255 (x = a - k), A = the sum
 // of the three 0..765, and the extended row constants, the row's integer

@@ -2,8 +2,8 @@
 // fixed-point stage computes the eight pixels in 32-bit integers; a step
 // with a value near a tie goes again through the double-precision stage
 // (channels darkened as integers, computed as doubles in two halves of four,
-// rounded by the shifter), and a pixel that stage cannot trust goes to
-// darken_pixel. New channels are clamped to 0..255 by the saturating packs
+// rounded by the shifter), and a pixel that stage cannot trust is settled
+// value by value. New channels are clamped to 0..255 by the saturating packs
 // on the way back. Compiled with -mavx2 alone (no FMA: every product is
 // rounded before its sum, as the error bound assumes); called only when the
 // processor has AVX2.
@@ -11,7 +11,6 @@
 
 #include <immintrin.h>
 
-#include "darkening.h"
 #include "row_kernel_paths.h"
 
 namespace duskline::row_kernel {
@@ -77,17 +76,16 @@ struct FourPixels {
     return {high_words(red, green), high_words(blue, blue), untrusted};
 }
 
-// The rare pixels whose roundings are not trusted, again through
-// darken_pixel; out of the hot loop. untrusted has pixel i of the first four
-// at bit 2i, pixel 4 + i at bit 2i + 1.
+// The rare pixels whose roundings are not trusted, settled one by one; out
+// of the hot loop. untrusted has pixel i of the first four at bit 2i, pixel
+// 4 + i at bit 2i + 1.
 [[gnu::noinline, gnu::cold]] void redo_untrusted(uint32_t* pixels, __m256i colours, int untrusted,
                                                  const RowConstants& row) {
     uint32_t originals[step_pixels];
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(originals), colours);
     for (int i = 0; i < step_pixels; ++i)
         if (untrusted & (1 << (i < 4 ? 2 * i : 2 * (i - 4) + 1)))
-            pixels[i] = darken_pixel(originals[i], row.row_offset, row.ramp_length,
-                                     row.darken_amount, row.colour_factor);
+            pixels[i] = settle_pixel(originals[i], row);
 }
 
 // Transforms eight pixels in double precision: the fixed-point stage's

@@ -42,11 +42,10 @@ inline constexpr uint32_t fixed_trusted_from = (2 * channel_error_bound + 1)
 static_assert(fixed_trusted_from >> (32 - grey_fraction_bits) >= 2 * grey_error_bound + 1);
 
 struct RowConstants {
-    // The arguments of darken_pixel, for the pixels the fast path refuses.
-    int32_t row_offset;
-    int32_t ramp_length;
-    long double darken_amount;
+    // The extended row constants, for the values the fast stages refuse.
     long double colour_factor;
+    long double ramp_factor_ext;
+    long double keep_ext;
     // The darkening step k of the row, -128..128.
     int32_t step;
     // c = ramp_factor * colour_factor is zero: keep is 1 and the shift is 0,
@@ -68,6 +67,12 @@ struct RowConstants {
     double keep;
     double ramp_factor;
 };
+
+// A pixel with a value the fast stages may round wrongly: the double-precision
+// stage again, value by value, and for a value that may lie within 2^-30 of a
+// tie, darken_pixel's own operations in extended precision from the row's
+// constants (row_kernel_settle.cpp).
+uint32_t settle_pixel(uint32_t colour, const RowConstants& row);
 
 // Each transforms count > 0 pixels in place.
 void darken_row_portable(uint32_t* pixels, int32_t count, const RowConstants& row);

@@ -4,7 +4,6 @@
 #include <bit>
 #include <cstring>
 
-#include "darkening.h"
 #include "row_kernel_paths.h"
 
 namespace duskline::row_kernel {
@@ -51,7 +50,7 @@ uint32_t fast_pixel(uint32_t colour, const RowConstants& row, int32_t& any_untru
                                  clamped_channel(blue) << 16);
 }
 
-// Transforms block_size pixels; the rare untrusted ones go to darken_pixel.
+// Transforms block_size pixels; the rare untrusted ones are settled one by one.
 void darken_block(uint32_t* pixels, const RowConstants& row) {
     uint32_t result[block_size];
     int32_t untrusted[block_size];
@@ -65,9 +64,7 @@ void darken_block(uint32_t* pixels, const RowConstants& row) {
         return;
     }
     for (int i = 0; i < block_size; ++i)
-        pixels[i] = untrusted[i] ? darken_pixel(pixels[i], row.row_offset, row.ramp_length,
-                                                row.darken_amount, row.colour_factor)
-                                 : result[i];
+        pixels[i] = untrusted[i] ? settle_pixel(pixels[i], row) : result[i];
 }
 
 } // namespace
