@@ -8,8 +8,9 @@
 // extended computation does:
 //   1. fixed point: the grey shift s and the three new channels in 32-bit
 //      integers, correct unless a value may lie within 641 * 2^-20 (about
-//      2^-10.7) of a tie (x.5); eight pixels with such a value go to stage 2
-//      (about 1 % of the steps of eight);
+//      2^-10.7) of a tie (x.5); on the AVX2 path the eight pixels with such
+//      a value go to stage 2 (about 1 % of the steps of eight), on the
+//      portable path the one pixel goes to stage 3;
 //   2. double precision: correct unless a value may lie within 2^-30 of a
 //      tie; such a pixel goes to stage 3 (a few in a billion, except where
 //      the real arithmetic itself ties);
@@ -17,11 +18,12 @@
 //      otherwise darken_pixel's own extended operations for that value,
 //      from the row's extended constants (no check of theirs can fail within
 //      the ranges below, so the results are darken_pixel's).
-// A row with c = 0 (the white line's row, or no colour shift) needs none of
-// this: keep is exactly 1 and the shift s * ramp_factor is 0 (s is 0 when
-// colour_factor is, the product is 0 when ramp_factor is, and a c that
-// underflows to 0 leaves |colour_factor| far too small for s to be non-zero),
-// so each channel is round(x * 1 + 0) = x = channel - k, clamped to 0..255.
+// On the AVX2 path a row with c = 0 (the white line's row, or no colour
+// shift) needs none of this: keep is exactly 1 and the shift s * ramp_factor
+// is 0 (s is 0 when colour_factor is, the product is 0 when ramp_factor is,
+// and a c that underflows to 0 leaves |colour_factor| far too small for s to
+// be non-zero), so each channel is round(x * 1 + 0) = x = channel - k,
+// clamped to 0..255.
 //
 // Error bound. u = 2^-53 (double) and v = 2^-64 (extended) bound the relative
 // error of one rounded operation or conversion; subnormal results add at most

@@ -1,7 +1,7 @@
-// The row kernel's fast path in plain C++: scalar double code over blocks of
-// pixels with no branch, which the compiler vectorises for any x86-64 (two
-// doubles a vector without AVX).
-#include <bit>
+// The row kernel's fast path in plain C++: the fixed-point stage over blocks
+// of pixels with no branch, which the compiler vectorises for any x86-64
+// (four 32-bit integers a vector without AVX); the rare pixel with a value
+// near a tie is settled on its own.
 #include <cstring>
 
 #include "row_kernel_paths.h"
@@ -12,42 +12,37 @@ namespace {
 
 constexpr int block_size = 16;
 
-uint64_t bits(double y) {
-    return std::bit_cast<uint64_t>(y);
+// 1 when the fixed-point value's fraction (its low bits bits) marks it as
+// possibly near a tie.
+int32_t near_tie(int32_t value, int bits) {
+    return (static_cast<uint32_t>(value) << (32 - bits)) < fixed_trusted_from;
 }
 
-// 1 when the value's fraction marks it as within 2^-32 of a tie.
-int32_t near_tie(uint64_t y) {
-    return static_cast<uint32_t>(y) <= untrusted_fraction;
-}
-
-// The rounded value, clamped to 0..255 without a branch (so it vectorises).
-int32_t clamped_channel(uint64_t y) {
-    int32_t v = static_cast<int32_t>(static_cast<uint32_t>(y >> 32) - shifter_base_high_word);
-    v &= ~(v >> 31); // below 0: 0
+// The rounded channel, clamped to 0..255 without a branch (so it vectorises).
+int32_t clamped_channel(int32_t value) {
+    int32_t v = value >> channel_fraction_bits; // floor: an arithmetic shift
+    v &= ~(v >> 31);                            // below 0: 0
     const int32_t over = v - 255;
     return v - (over & ~(over >> 31)); // above 255: 255
 }
 
 // The new pixel; any_untrusted becomes 1 when one of the four roundings is
-// not trusted.
+// not trusted. No product or sum leaves 32 bits (row_kernel.h bounds them).
 uint32_t fast_pixel(uint32_t colour, const RowConstants& row, int32_t& any_untrusted) {
-    const int32_t r1 = static_cast<int32_t>(colour & 255) - row.step;
-    const int32_t g1 = static_cast<int32_t>((colour >> 8) & 255) - row.step;
-    const int32_t b1 = static_cast<int32_t>((colour >> 16) & 255) - row.step;
+    const int32_t red = static_cast<int32_t>(colour & 255);
+    const int32_t green = static_cast<int32_t>((colour >> 8) & 255);
+    const int32_t blue = static_cast<int32_t>((colour >> 16) & 255);
 
-    // The shifted values: fraction in the low, integer in the high 32 bits.
-    const uint64_t grey = bits(double(r1 + g1 + b1) * row.colour_third + rounding_shifter);
-    // s as a double: the integer part of grey, its fraction bits cleared.
-    const double s = std::bit_cast<double>(grey & 0xFFFFFFFF00000000u) - shifter_base;
-    const double shifted_shift = s * row.ramp_factor + rounding_shifter;
-
-    const uint64_t red = bits(double(r1) * row.keep + shifted_shift);
-    const uint64_t green = bits(double(g1) * row.keep + shifted_shift);
-    const uint64_t blue = bits(double(b1) * row.keep + shifted_shift);
-    any_untrusted = near_tie(grey) | near_tie(red) | near_tie(green) | near_tie(blue);
-    return static_cast<uint32_t>(clamped_channel(red) | clamped_channel(green) << 8 |
-                                 clamped_channel(blue) << 16);
+    const int32_t grey = (red + green + blue) * row.grey_weight + row.grey_base;
+    const int32_t shift = (grey >> grey_fraction_bits) * row.ramp_weight + row.channel_base;
+    const int32_t red2 = red * row.keep_weight + shift;
+    const int32_t green2 = green * row.keep_weight + shift;
+    const int32_t blue2 = blue * row.keep_weight + shift;
+    any_untrusted = near_tie(grey, grey_fraction_bits) |
+                    near_tie(red2, channel_fraction_bits) |
+                    near_tie(green2, channel_fraction_bits) | near_tie(blue2, channel_fraction_bits);
+    return static_cast<uint32_t>(clamped_channel(red2) | clamped_channel(green2) << 8 |
+                                 clamped_channel(blue2) << 16);
 }
 
 // Transforms block_size pixels; the rare untrusted ones are settled one by one.
