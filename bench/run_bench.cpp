@@ -1,10 +1,13 @@
 // A whole darkening run, GO to the result dialog, on a synthetic 6000 x 4000
 // picture with the initial lines and strengths, on the offscreen platform:
-// with "show progress" ticked and unticked, the first run (which meets fresh
-// memory) and the best of the following ones, in ns per processed pixel and per
-// picture pixel, with the peak memory of the process during the runs.
+// with "show progress" ticked and unticked, the first run and the best of the
+// following ones, in ns per processed pixel and per picture pixel, with the
+// peak memory of the process during the runs. "prepared" makes the buffers a
+// run needs ready first, as a paste does; without it the first run meets fresh
+// memory from the system.
 #include <chrono>
 #include <cstdio>
+#include <thread>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -16,6 +19,7 @@
 
 #include "controls.h"
 #include "pd_unit.h"
+#include "pixel_storage.h"
 #include "result_unit.h"
 
 namespace {
@@ -74,6 +78,7 @@ public:
 void BM_WholeRun(benchmark::State& state) {
     application();
     const bool show_progress = state.range(0) != 0;
+    const bool prepared = state.range(1) != 0;
     Tpd_form form;
     pd_form = &form;
     Tresult_form dialog;
@@ -91,6 +96,12 @@ void BM_WholeRun(benchmark::State& state) {
     form.FormResize(&form);
     form.show_progress_checkbox->setChecked(show_progress);
     QApplication::processEvents();
+    duskline::release_kept_pixels();
+    if (prepared) {
+        duskline::prepare_pixels(size_t(width) * height);
+        while (duskline::kept_pixel_buffers() < 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 
     const int start_row = form.start_trackbar->position() * height / form.start_trackbar->max();
     const double processed = double(height - start_row) * width;
@@ -119,9 +130,10 @@ void BM_WholeRun(benchmark::State& state) {
     result_form = nullptr;
 }
 BENCHMARK(BM_WholeRun)
-    ->ArgName("show_progress")
-    ->Arg(1)
-    ->Arg(0)
+    ->ArgNames({"show_progress", "prepared"})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Args({1, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(4);
