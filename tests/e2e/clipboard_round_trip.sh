@@ -55,9 +55,10 @@ click "$main" 566 607 # GO (532, 593, 69 x 29)
 dialog=$(window "finished") || fail "the result dialog did not appear"
 click "$dialog" 380 20 # "yes  -  copy image" (310, 8, 140 x 25)
 
-# The copy message: OK is its default button.
-sleep 0.5
-xdotool key Return
+# The copy message (its caption is the program's name alone): the picture is
+# on the clipboard before it shows; OK is its default button.
+box=$(window "^duskline$") || fail "no message after the copy"
+xdotool windowfocus --sync "$box" key Return
 sleep 0.3
 
 xclip -selection clipboard -t image/png -o > "$work/out.png" || fail "no picture on the clipboard"
