@@ -31,7 +31,7 @@ TEST_F(MainWindowTest, PasteWithoutAPictureChangesNothing) {
     QTest::mouseClick(w.paste_button, Qt::LeftButton);
 
     ASSERT_EQ(modals.seen.size(), 2u);
-    for (const ModalSeen& box : modals.seen) {
+    for (const SeenModal& box : modals.seen) {
         EXPECT_EQ(box.text, "error: no image has been copied for pasting here");
         EXPECT_EQ(box.title, "duskline");
     }
@@ -114,7 +114,7 @@ TEST_F(MainWindowTest, RestoreAfterPasteAndRuns) {
     QTest::mouseClick(w.paste_button, Qt::LeftButton);
     const Picture pasted = *w.loaded_bitmap;
 
-    modals.then(ModalAnswerer::click("yes"));
+    modals.then(ModalWatch::click("yes"));
     QTest::mouseClick(w.go_button, Qt::LeftButton);
     EXPECT_FALSE(*w.working_bitmap == pasted);
     EXPECT_TRUE(*w.loaded_bitmap == pasted);

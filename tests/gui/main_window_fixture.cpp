@@ -1,61 +1,6 @@
 #include "main_window_fixture.h"
 
-#include <QPushButton>
-
 #include "controls.h"
-
-ModalAnswerer::Answer ModalAnswerer::click(const QString& button_text) {
-    return [button_text](QWidget* w) {
-        for (auto* button : w->findChildren<QAbstractButton*>())
-            if (button->text() == button_text) {
-                button->click();
-                return;
-            }
-        ADD_FAILURE() << "no button " << button_text.toStdString();
-        w->close();
-    };
-}
-
-void ModalAnswerer::poll() {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr) {
-        answered_ = nullptr;
-        return;
-    }
-    if (modal == answered_.data())
-        return;
-    answered_ = modal;
-
-    ModalSeen s;
-    s.title = modal->windowTitle();
-    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-        s.text = box->text();
-        s.icon = box->icon();
-    }
-    s.result_dialog = modal == result_form;
-    for (auto* button : modal->findChildren<QAbstractButton*>())
-        if (button->isVisible())
-            s.buttons << button->text();
-    if (pd_form)
-        s.progress_value = pd_form->progress_bar->value();
-    seen.push_back(s);
-
-    Answer answer;
-    if (!answers_.empty()) {
-        answer = std::move(answers_.front());
-        answers_.pop_front();
-    } else {
-        answer = [](QWidget* w) {
-            auto buttons = w->findChildren<QAbstractButton*>();
-            if (buttons.isEmpty())
-                w->close();
-            else
-                buttons.first()->click();
-        };
-    }
-    // Answer from the event loop, not from inside the poll.
-    QTimer::singleShot(0, modal, [modal, answer] { answer(modal); });
-}
 
 void MainWindowTest::SetUp() {
     duskline::platform::set_up_application("duskline");

@@ -37,14 +37,14 @@ void expect_darkened(const Picture& before, const Picture& after, int start_row,
 TEST_F(MainWindowTest, RunDarkensFromTheWhiteLineAndYesKeepsIt) {
     Tpd_form& w = *form();
     const Picture before = *w.working_bitmap;
-    modals.then(ModalAnswerer::click("yes"));
+    modals.then(ModalWatch::click("yes"));
     click_go();
 
     ASSERT_EQ(modals.seen.size(), 1u);
-    const ModalSeen& dialog = modals.seen[0];
-    EXPECT_TRUE(dialog.result_dialog);
+    const SeenModal& dialog = modals.seen[0];
+    EXPECT_FALSE(dialog.message_box);
     EXPECT_EQ(dialog.title, "    finished");
-    EXPECT_EQ(dialog.progress_value, 452);
+    EXPECT_EQ(w.progress_bar->value(), 452); // the last position the run set
     EXPECT_EQ(w.progress_bar->maximum(), 454);
 
     // Rows 372 (the white line) to 824; the ramp runs to row 610.
@@ -61,12 +61,12 @@ TEST_F(MainWindowTest, RunDarkensFromTheWhiteLineAndYesKeepsIt) {
 TEST_F(MainWindowTest, UndoAndTheCloseBoxRestoreThePicture) {
     Tpd_form& w = *form();
     const Picture before = *w.working_bitmap;
-    modals.then(ModalAnswerer::click("no  -  undo"));
+    modals.then(ModalWatch::click("no  -  undo"));
     click_go();
     EXPECT_TRUE(*w.working_bitmap == before);
     EXPECT_TRUE(w.display_image->picture() == before);
 
-    modals.then(ModalAnswerer::close_window());
+    modals.then(ModalWatch::close_window());
     click_go();
     ASSERT_EQ(modals.seen.size(), 2u);
     EXPECT_TRUE(*w.working_bitmap == before);
@@ -76,11 +76,11 @@ TEST_F(MainWindowTest, UndoAndTheCloseBoxRestoreThePicture) {
 TEST_F(MainWindowTest, YesCopyCopiesAfterTheDialogClosed) {
     Tpd_form& w = *form();
     QGuiApplication::clipboard()->setText("something else");
-    modals.then(ModalAnswerer::click("yes  -  copy image"));
+    modals.then(ModalWatch::click("yes  -  copy image"));
     click_go();
 
     ASSERT_EQ(modals.seen.size(), 2u);
-    EXPECT_TRUE(modals.seen[0].result_dialog);
+    EXPECT_EQ(modals.seen[0].title, "    finished");
     EXPECT_EQ(modals.seen[1].text, copied_message);
     EXPECT_EQ(modals.seen[1].title, "duskline");
     ASSERT_TRUE(duskline::platform::clipboard_has_picture());
@@ -91,10 +91,10 @@ TEST_F(MainWindowTest, YesCopyCopiesAfterTheDialogClosed) {
 TEST_F(MainWindowTest, SuccessiveRunsAccumulateAndRestoreGoesBack) {
     Tpd_form& w = *form();
     const Picture loaded = *w.loaded_bitmap;
-    modals.then(ModalAnswerer::click("yes"));
+    modals.then(ModalWatch::click("yes"));
     click_go();
     const Picture once = *w.working_bitmap;
-    modals.then(ModalAnswerer::click("yes"));
+    modals.then(ModalWatch::click("yes"));
     click_go();
     expect_darkened(once, *w.working_bitmap, 372, 238, 64, duskline::colour_factor_from(20, 30));
     EXPECT_TRUE(*w.loaded_bitmap == loaded);
@@ -103,7 +103,7 @@ TEST_F(MainWindowTest, SuccessiveRunsAccumulateAndRestoreGoesBack) {
     EXPECT_TRUE(*w.working_bitmap == loaded);
     EXPECT_TRUE(w.display_image->picture() == loaded);
 
-    modals.then(ModalAnswerer::click("yes"));
+    modals.then(ModalWatch::click("yes"));
     click_go();
     EXPECT_TRUE(*w.working_bitmap == once);
 }
@@ -158,7 +158,7 @@ TEST_F(MainWindowTest, WhiteLineOnTheBottomEdgeProcessesNoRows) {
     const Picture before = *w.working_bitmap;
     w.start_trackbar->set_position(5000); // pushes the black line along
     EXPECT_EQ(w.finish_trackbar->position(), 5000);
-    modals.then(ModalAnswerer::click("yes"));
+    modals.then(ModalWatch::click("yes"));
     click_go();
     ASSERT_EQ(modals.seen.size(), 1u);
     EXPECT_EQ(w.progress_bar->maximum(), 1);
@@ -176,7 +176,7 @@ TEST_F(MainWindowTest, WithoutProgressTheDisplayWaitsForTheEnd) {
             display_unchanged_during_run =
                 w.display_image->picture() == before && !(*w.working_bitmap == before);
     });
-    modals.then(ModalAnswerer::click("yes"));
+    modals.then(ModalWatch::click("yes"));
     click_go();
     EXPECT_TRUE(display_unchanged_during_run);
     EXPECT_TRUE(w.display_image->picture() == *w.working_bitmap);
@@ -192,7 +192,7 @@ TEST_F(MainWindowTest, GoPasteAndRestoreDoNothingDuringARun) {
         QTest::mouseClick(w.paste_button, Qt::LeftButton);
         nested_dialogs = int(modals.seen.size());
     });
-    modals.then(ModalAnswerer::click("yes"));
+    modals.then(ModalWatch::click("yes"));
     click_go();
     EXPECT_EQ(nested_dialogs, 0);
     ASSERT_EQ(modals.seen.size(), 1u);
@@ -217,7 +217,7 @@ TEST_F(MainWindowTest, FailureInAHandlerShowsTheErrorBoxAndGoesOn) {
     // The key and its end each raise the handler, and each failure is reported.
     ASSERT_GE(modals.seen.size(), 1u);
     const size_t reported = modals.seen.size();
-    for (const ModalSeen& box : modals.seen) {
+    for (const SeenModal& box : modals.seen) {
         EXPECT_EQ(box.text, "Integer overflow.");
         EXPECT_EQ(box.title, "duskline");
         EXPECT_EQ(box.icon, QMessageBox::Critical);

@@ -12,7 +12,7 @@
 
 #include "controls.h"
 #include "failure.h"
-#include "message_box_watch.h"
+#include "modal_watch.h"
 
 namespace duskline::platform {
 namespace {
@@ -33,7 +33,7 @@ protected:
 };
 
 TEST(ApplicationTest, FailureEscapingAnEventIsReportedAndTheLoopGoesOn) {
-    testing::MessageBoxWatch boxes;
+    duskline::test::ModalWatch boxes;
     FailingWidget widget;
     QCoreApplication::postEvent(&widget, new QEvent(QEvent::User));
     QCoreApplication::postEvent(&widget, new QEvent(QEvent::Type(QEvent::User + 1)));

@@ -14,12 +14,12 @@
 
 #include "controls.h"
 #include "failure.h"
-#include "message_box_watch.h"
+#include "modal_watch.h"
 
 namespace duskline::platform {
 namespace {
 
-using testing::MessageBoxWatch;
+using duskline::test::ModalWatch;
 
 class EventsTest : public ::testing::Test {
 protected:
@@ -30,7 +30,7 @@ protected:
 TEST_F(EventsTest, FailureInNestedDirectHandlerEndsEveryCallerAndShowsOneBox) {
     // An event handler sets a value whose handler sets another (a pushed
     // slider); the innermost fails.
-    MessageBoxWatch boxes;
+    ModalWatch boxes;
     auto innermost = [&] {
         trace.push_back("innermost");
         throw IntegerOverflow();
@@ -60,7 +60,7 @@ TEST_F(EventsTest, CallDirectlyThrowsTheNestedFailureToItsCaller) {
     EXPECT_THROW(call_directly([&] { dispatch(failing); }), RangeCheckError);
     // With the failure gone, a later handler of the event loop is reported
     // again rather than kept for a caller that no longer waits.
-    MessageBoxWatch boxes;
+    ModalWatch boxes;
     dispatch(failing);
     EXPECT_EQ(boxes.seen.size(), 1u);
 }
@@ -68,7 +68,7 @@ TEST_F(EventsTest, CallDirectlyThrowsTheNestedFailureToItsCaller) {
 TEST_F(EventsTest, HandlerInsideMessagePassReportsItsOwnFailureAndCallerGoesOn) {
     // The message pass runs inside a directly called handler, as a darkening
     // run's passes may; the handler run by the pass is not called directly.
-    MessageBoxWatch boxes;
+    ModalWatch boxes;
     auto run = [&] {
         QTimer::singleShot(0, [&] {
             dispatch([&] {
@@ -112,7 +112,7 @@ TEST_F(EventsTest, FailureMessages) {
 }
 
 TEST_F(EventsTest, ShowMessageIsAPlainCentredBoxWithOneOkButton) {
-    MessageBoxWatch boxes;
+    ModalWatch boxes;
     ShowMessage("copied.\r\rIt can now be pasted.\r\nDone");
     ASSERT_EQ(boxes.seen.size(), 1u);
     const auto& box = boxes.seen[0];
@@ -129,7 +129,7 @@ TEST_F(EventsTest, ShowMessageIsAPlainCentredBoxWithOneOkButton) {
 }
 
 TEST_F(EventsTest, EscClosesShowMessage) {
-    MessageBoxWatch boxes(/*answer_with_escape=*/true);
+    ModalWatch boxes(/*answer_with_escape=*/true);
     ShowMessage("error: no image has been copied for pasting here");
     ASSERT_EQ(boxes.seen.size(), 1u);
     EXPECT_TRUE(boxes.seen[0].closed_by_escape);
