@@ -1,15 +1,11 @@
 #include "darkening.h"
 
+#include <algorithm>
+
 #include "checked_int.h"
 #include "extended_real.h"
 
 using namespace duskline;
-
-namespace {
-
-int32_t clamp_channel(int32_t v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
-
-} // namespace
 
 uint32_t darken_pixel(uint32_t colour, int32_t row_offset, int32_t ramp_length,
                       long double darken_amount, long double colour_factor) {
@@ -36,7 +32,8 @@ uint32_t darken_pixel(uint32_t colour, int32_t row_offset, int32_t ramp_length,
     const extended keep = ext_sub(1, c);
 
     auto new_channel = [&](int32_t channel) {
-        return clamp_channel(to_int32(round_to_int64(ext_add(ext_mul(channel, keep), shift))));
+        // Step 8: clamped to 0..255.
+        return std::clamp(to_int32(round_to_int64(ext_add(ext_mul(channel, keep), shift))), 0, 255);
     };
     const int32_t red2 = new_channel(r1);
     const int32_t green2 = new_channel(g1);

@@ -6,6 +6,7 @@
 // a multiple of 4, say) usually concerns one value of the pixel, and the
 // extended computation of that value alone costs a fraction of the whole
 // pixel's. Compiled for any x86-64.
+#include <algorithm>
 #include <bit>
 
 #include "checked_int.h"
@@ -27,8 +28,6 @@ int32_t rounded(double y) {
                                 shifter_base_high_word);
 }
 
-int32_t clamp_channel(int32_t v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
-
 } // namespace
 
 uint32_t settle_pixel(uint32_t colour, const RowConstants& row) {
@@ -49,9 +48,9 @@ uint32_t settle_pixel(uint32_t colour, const RowConstants& row) {
     auto new_channel = [&](int32_t x) {
         const double y = double(x) * row.keep + shifted_shift;
         if (trusted(y)) [[likely]]
-            return clamp_channel(rounded(y));
+            return std::clamp(rounded(y), 0, 255);
         const extended shift = ext_mul(s, row.ramp_factor_ext);
-        return clamp_channel(to_int32(round_to_int64(ext_add(ext_mul(x, row.keep_ext), shift))));
+        return std::clamp(to_int32(round_to_int64(ext_add(ext_mul(x, row.keep_ext), shift))), 0, 255);
     };
     const int32_t red = new_channel(r1), green = new_channel(g1), blue = new_channel(b1);
     return static_cast<uint32_t>(red | green << 8 | blue << 16);
