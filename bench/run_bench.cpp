@@ -2,12 +2,11 @@
 // picture with the initial lines and strengths, on the offscreen platform:
 // with "show progress" ticked and unticked, the first run and the best of the
 // following ones, in ns per processed pixel and per picture pixel, with the
-// peak memory of the process during the runs. "prepared" makes the buffers a
-// run needs ready first, as a paste does; without it the first run meets fresh
-// memory from the system.
+// peak memory of the process during the runs. The picture arrives as a paste
+// leaves it: the loaded, working and displayed pictures share one buffer, so
+// the first run meets fresh memory for its own two.
 #include <chrono>
 #include <cstdio>
-#include <thread>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -19,7 +18,6 @@
 
 #include "controls.h"
 #include "pd_unit.h"
-#include "pixel_storage.h"
 #include "result_unit.h"
 
 namespace {
@@ -78,7 +76,6 @@ public:
 void BM_WholeRun(benchmark::State& state) {
     application();
     const bool show_progress = state.range(0) != 0;
-    const bool prepared = state.range(1) != 0;
     Tpd_form form;
     pd_form = &form;
     Tresult_form dialog;
@@ -96,12 +93,6 @@ void BM_WholeRun(benchmark::State& state) {
     form.FormResize(&form);
     form.show_progress_checkbox->setChecked(show_progress);
     QApplication::processEvents();
-    duskline::release_kept_pixels();
-    if (prepared) {
-        duskline::prepare_pixels(size_t(width) * height);
-        while (duskline::kept_pixel_buffers() < 2)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
 
     const int start_row = form.start_trackbar->position() * height / form.start_trackbar->max();
     const double processed = double(height - start_row) * width;
@@ -130,10 +121,9 @@ void BM_WholeRun(benchmark::State& state) {
     result_form = nullptr;
 }
 BENCHMARK(BM_WholeRun)
-    ->ArgNames({"show_progress", "prepared"})
-    ->Args({1, 1})
-    ->Args({0, 1})
-    ->Args({1, 0})
+    ->ArgNames({"show_progress"})
+    ->Arg(1)
+    ->Arg(0)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(4);

@@ -7,12 +7,19 @@
 
 namespace duskline {
 
-Picture::Picture(int32_t width, int32_t height)
+Picture::Picture(int32_t width, int32_t height, NoFill)
     : width_(std::max(width, 0)), height_(std::max(height, 0)) {
     if (width_ == 0 || height_ == 0)
         width_ = height_ = 0;
     pixels_ = allocate_pixels(size());
+}
+
+Picture::Picture(int32_t width, int32_t height) : Picture(width, height, NoFill{}) {
     std::memset(pixels_.get(), 0, size() * sizeof(uint32_t));
+}
+
+Picture Picture::uninitialised(int32_t width, int32_t height) {
+    return Picture(width, height, NoFill{});
 }
 
 void Picture::detach() {

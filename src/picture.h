@@ -8,10 +8,8 @@
 //
 // A pixel access outside the picture has no effect and reads as 0.
 //
-// Storage of large pictures is recycled (see pixel_storage.h): a darkening run
-// makes and drops the same few picture-sized buffers every time, and memory
-// that is already in the process is many times cheaper to write than fresh
-// memory from the system.
+// Large pictures live in huge-page memory (see pixel_storage.h), so a fresh
+// picture-sized buffer costs little more than writing it.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +24,9 @@ public:
     // A black picture. Throws std::bad_alloc when the memory is not there;
     // negative sizes count as 0.
     Picture(int32_t width, int32_t height);
+    // A picture whose pixels are not set yet, for code that writes every
+    // pixel at once (a decoder): it saves a pass over the whole buffer.
+    static Picture uninitialised(int32_t width, int32_t height);
 
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
@@ -67,6 +68,8 @@ private:
     }
     size_t index(int32_t x, int32_t y) const { return size_t(y) * size_t(width_) + size_t(x); }
     size_t size() const { return size_t(width_) * size_t(height_); }
+    struct NoFill {};
+    Picture(int32_t width, int32_t height, NoFill);
     void detach();
 
     int32_t width_ = 0;

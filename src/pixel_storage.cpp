@@ -1,99 +1,85 @@
 #include "pixel_storage.h"
 
-#include <cstring>
-#include <mutex>
+#include <atomic>
 #include <new>
-#include <thread>
-#include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace duskline {
 
 namespace {
 
-// Buffers below 4 MiB are not worth keeping: the heap recycles those itself.
-constexpr size_t smallest_kept = size_t(1) << 20;
-// Two buffers cover what one run drops (snapshot and display copy).
-constexpr size_t most_kept = 2;
-// Buffers are made ready ahead of time only up to 512 MiB each: beyond that,
-// two spare copies of the picture cost more memory than they save time.
-constexpr size_t largest_prepared = size_t(128) << 20;
+constexpr size_t huge_page = size_t(2) << 20;
 
-struct Keep {
-    std::mutex mutex;
-    std::vector<std::pair<size_t, std::unique_ptr<uint32_t[]>>> buffers;
-};
+std::atomic<int64_t> allocations_before_failure{-1};
 
-Keep& keep() {
-    static Keep* k = new Keep; // never destroyed: buffers may outlive static destruction
-    return *k;
+void count_allocation() {
+    int64_t left = allocations_before_failure.load(std::memory_order_relaxed);
+    while (left >= 0) {
+        if (left == 0)
+            throw std::bad_alloc();
+        if (allocations_before_failure.compare_exchange_weak(left, left - 1))
+            return;
+    }
 }
 
-struct GiveBack {
-    size_t count;
-    void operator()(uint32_t* pixels) const {
-        std::unique_ptr<uint32_t[]> buffer(pixels);
-        if (count < smallest_kept)
-            return;
-        Keep& k = keep();
-        std::lock_guard lock(k.mutex);
-        if (k.buffers.size() < most_kept)
-            k.buffers.emplace_back(count, std::move(buffer));
-    }
-};
+#if defined(__linux__)
+
+// Maps bytes (a multiple of huge_page) at a huge_page boundary: maps one huge
+// page more than asked and unmaps what lies outside the aligned part.
+void* map_aligned(size_t bytes) {
+    const size_t mapped = bytes + huge_page;
+    void* start = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (start == MAP_FAILED)
+        return nullptr;
+    const auto address = reinterpret_cast<uintptr_t>(start);
+    const uintptr_t aligned = (address + huge_page - 1) & ~uintptr_t(huge_page - 1);
+    const size_t head = aligned - address;
+    if (head > 0)
+        munmap(start, head);
+    if (mapped - head > bytes)
+        munmap(reinterpret_cast<void*>(aligned + bytes), mapped - head - bytes);
+    // Advice only: where the kernel has no huge pages this fails harmlessly.
+    madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(aligned);
+}
+
+std::shared_ptr<uint32_t> allocate_huge(size_t count) {
+    if (count > (SIZE_MAX - 2 * huge_page) / sizeof(uint32_t))
+        throw std::bad_alloc();
+    const size_t bytes = (count * sizeof(uint32_t) + huge_page - 1) & ~(huge_page - 1);
+    void* memory = map_aligned(bytes);
+    if (memory == nullptr)
+        throw std::bad_alloc();
+    return {static_cast<uint32_t*>(memory), [bytes](uint32_t* pixels) { munmap(pixels, bytes); }};
+}
+
+#endif
 
 } // namespace
 
+bool uses_huge_pages(size_t count) {
+#if defined(__linux__)
+    // Below four huge pages the rounding up would waste too large a share.
+    return count >= 4 * huge_page / sizeof(uint32_t);
+#else
+    (void)count;
+    return false;
+#endif
+}
+
+void fail_pixel_allocations_after(int64_t successes) { allocations_before_failure = successes; }
+
 std::shared_ptr<uint32_t> allocate_pixels(size_t count) {
-    if (count >= smallest_kept) {
-        Keep& k = keep();
-        std::unique_ptr<uint32_t[]> reused;
-        {
-            std::lock_guard lock(k.mutex);
-            for (auto it = k.buffers.begin(); it != k.buffers.end(); ++it)
-                if (it->first == count) {
-                    reused = std::move(it->second);
-                    k.buffers.erase(it);
-                    break;
-                }
-            if (!reused)
-                k.buffers.clear(); // another size: the kept ones are of no more use
-        }
-        if (reused)
-            return {reused.release(), GiveBack{count}};
-    }
-    std::unique_ptr<uint32_t[]> fresh(new uint32_t[count > 0 ? count : 1]);
-    return {fresh.release(), GiveBack{count}};
-}
-
-void prepare_pixels(size_t count) {
-    if (count < smallest_kept || count > largest_prepared)
-        return;
-    std::thread([count] {
-        for (size_t i = 0; i < most_kept; ++i) {
-            std::unique_ptr<uint32_t[]> buffer(new (std::nothrow) uint32_t[count]);
-            if (!buffer)
-                return; // no memory to spare: runs will allocate as they go
-            std::memset(buffer.get(), 0, count * sizeof(uint32_t));
-            Keep& k = keep();
-            std::lock_guard lock(k.mutex);
-            const bool same_size = k.buffers.empty() || k.buffers.front().first == count;
-            if (!same_size || k.buffers.size() >= most_kept)
-                return; // the program has moved on to another size, or is served
-            k.buffers.emplace_back(count, std::move(buffer));
-        }
-    }).detach();
-}
-
-size_t kept_pixel_buffers() {
-    Keep& k = keep();
-    std::lock_guard lock(k.mutex);
-    return k.buffers.size();
-}
-
-void release_kept_pixels() {
-    Keep& k = keep();
-    std::lock_guard lock(k.mutex);
-    k.buffers.clear();
+    count_allocation();
+#if defined(__linux__)
+    if (uses_huge_pages(count))
+        return allocate_huge(count);
+#endif
+    return std::shared_ptr<uint32_t>(new uint32_t[count > 0 ? count : 1],
+                                     std::default_delete<uint32_t[]>());
 }
 
 } // namespace duskline

@@ -1,12 +1,12 @@
-// Pixel buffers for pictures, with large ones recycled.
+// Pixel buffers for pictures.
 //
-// A darkening run of a large picture needs two picture-sized buffers besides
-// the picture itself (its undo snapshot and the display's copy) and drops two
-// at its end. Fresh memory from the system costs a page fault per page on its
-// first write, which on a virtual machine is several times slower than
-// copying the data; so the last few large buffers dropped are kept and handed
-// out again for a picture of the same size. A request for another size drops
-// the kept ones. Small buffers come straight from the heap.
+// A fresh buffer from the system costs a page fault on the first write of
+// every page. With ordinary 4 KiB pages that is about 25,000 faults for a
+// 24-megapixel picture, which on a virtual machine takes longer than the
+// darkening itself. Large buffers are therefore asked for aligned to 2 MiB
+// and marked for transparent huge pages where the kernel offers them, so a
+// picture-sized buffer faults in a few dozen times instead. Small buffers,
+// and systems without huge pages, take ordinary memory.
 #pragma once
 
 #include <cstddef>
@@ -15,20 +15,16 @@
 
 namespace duskline {
 
-// A buffer of at least count pixels, uninitialised; returned to the keep when
-// the last owner lets go. Throws std::bad_alloc when memory runs out.
+// A buffer of at least count pixels, uninitialised, freed when the last owner
+// lets go. Throws std::bad_alloc when the memory is not there.
 std::shared_ptr<uint32_t> allocate_pixels(size_t count);
 
-// Makes the keep ready for pictures of count pixels in the background: a
-// worker thread allocates the buffers a run will ask for and writes every page
-// once, so that the first run after a paste of a large picture does not pay
-// for fresh memory. Does nothing for small pictures.
-void prepare_pixels(size_t count);
+// Fault injection for tests: after `successes` more allocations, every
+// allocation throws std::bad_alloc as if memory had run out; a negative
+// value turns this off (the default).
+void fail_pixel_allocations_after(int64_t successes);
 
-// Drops the kept buffers (memory pressure, tests).
-void release_kept_pixels();
-
-// How many buffers are kept now (tests).
-size_t kept_pixel_buffers();
+// Whether a buffer of count pixels is asked for in huge pages (tests).
+bool uses_huge_pages(size_t count);
 
 } // namespace duskline

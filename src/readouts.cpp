@@ -19,4 +19,9 @@ std::string strength_readout(int32_t position, int32_t neutral) {
     return " 0";
 }
 
+std::string out_of_memory_message(const std::string& action, int64_t width, int64_t height) {
+    return "error: not enough memory to " + action + " this picture (" + std::to_string(width) +
+           " x " + std::to_string(height) + " pixels)";
+}
+
 } // namespace duskline

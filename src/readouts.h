@@ -15,4 +15,9 @@ std::string size_readout(int32_t image_width, int32_t image_height, int32_t disp
 // below it, " 0" (with a leading space) at it.
 std::string strength_readout(int32_t position, int32_t neutral);
 
+// The message for memory running out while working on a picture, e.g.
+// "error: not enough memory to paste this picture (16000 x 12500 pixels)"
+// for the action "paste".
+std::string out_of_memory_message(const std::string& action, int64_t width, int64_t height);
+
 } // namespace duskline

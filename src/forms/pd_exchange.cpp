@@ -7,8 +7,8 @@
 #include "events.h"
 #include "help_browser.h"
 #include "layout.h"
-#include "pixel_storage.h"
 #include "readouts.h"
+#include "wait_cursor.h"
 
 using namespace duskline;
 using duskline::platform::ShowMessage;
@@ -22,6 +22,10 @@ const std::string help_url = DUSKLINE_HELP_URL;
 // Takes a new picture from the clipboard: it becomes the picture as last
 // loaded, shown at the largest size with its proportions inside the previous
 // display; the window is then sized to the display plus its margins.
+//
+// All or nothing: the clipboard is read and decoded once, before anything
+// changes, so a picture that cannot be read, is too large or finds no memory
+// leaves the pictures, sizes, display and window as they were.
 void Tpd_form::paste_buttonClick(QObject* /*sender*/) {
     if (run_active_)
         return;
@@ -29,14 +33,22 @@ void Tpd_form::paste_buttonClick(QObject* /*sender*/) {
         ShowMessage("error: no image has been copied for pasting here");
         return;
     }
-    // Two separate reads: each picture gets its own pixels.
-    *loaded_bitmap = platform::read_clipboard_picture();
-    *working_bitmap = platform::read_clipboard_picture();
+    Picture pasted;
+    {
+        const platform::WaitCursor waiting;
+        try {
+            pasted = platform::read_clipboard_picture();
+        } catch (const platform::PictureOutOfMemory& short_of) {
+            ShowMessage(out_of_memory_message("paste", short_of.width, short_of.height));
+            return;
+        }
+    }
 
+    // The loaded and the working picture share the pixels until a run writes.
+    *loaded_bitmap = pasted;
+    *working_bitmap = pasted;
     image_width = loaded_bitmap->width();
     image_height = loaded_bitmap->height();
-    // A run of this picture will want two more buffers of its size.
-    prepare_pixels(size_t(image_width) * size_t(image_height));
 
     const Size size =
         fit_into_display(image_width, image_height, display_image->width(), display_image->height());
@@ -68,6 +80,10 @@ void Tpd_form::restore_buttonClick(QObject* /*sender*/) {
 void Tpd_form::copy_buttonClick(QObject* /*sender*/) {
     try {
         platform::write_clipboard_picture(display_image->picture());
+    } catch (const std::bad_alloc&) {
+        const Picture& shown = display_image->picture();
+        ShowMessage(out_of_memory_message("copy", shown.width(), shown.height()));
+        return;
     } catch (...) {
         ShowMessage("error: unable to copy this image to the Windows clipboard");
         return;

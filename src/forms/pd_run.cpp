@@ -10,10 +10,15 @@
 #include "pd_unit.h"
 
 #include <algorithm>
+#include <chrono>
+#include <new>
+
+#include <QScreen>
 
 #include "checked_int.h"
 #include "events.h"
 #include "layout.h"
+#include "readouts.h"
 #include "result_unit.h"
 #include "row_kernel.h"
 #include "strengths.h"
@@ -26,6 +31,15 @@ namespace {
 // The positions at which both strengths are zero.
 constexpr int32_t neutral_darken = 20;
 constexpr int32_t neutral_colour = 15;
+
+// The time between two frames of the window's screen: the run shows its
+// progress no more often than that.
+std::chrono::steady_clock::duration frame_interval(const QWidget& window) {
+    const QScreen* screen = window.screen();
+    const double rate = screen != nullptr && screen->refreshRate() >= 1 ? screen->refreshRate() : 60;
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(1 / rate));
+}
 
 // Runs a clean-up however the scope is left.
 template <typename F> class Finally {
@@ -100,39 +114,54 @@ void Tpd_form::go_buttonClick(QObject* /*sender*/) {
 
     platform::process_messages();
 
-    // The display is refreshed row by row: only the rows written since the
-    // last refresh differ from what it holds (all rows, if it did not share
-    // the picture when the run began).
+    // During the run the display and the progress bar are brought up to date
+    // at most once a frame, and after the last row: the display copies just the rows written since
+    // its last update (all rows, if it did not share the picture when the run
+    // began) and repaints the screen rows that show them.
+    const bool show_progress = show_progress_checkbox->isChecked();
     int32_t display_synced_to =
         display_image->picture().shares_storage_with(*working_bitmap) ? start_row : 0;
+    const auto frame_time = frame_interval(*this);
+    auto next_frame = std::chrono::steady_clock::now() + frame_time;
 
     const int32_t last_row = sub32(height, 1);
     const int32_t ramp_length = sub32(finish_row, start_row);
-    for (int32_t row = start_row; row <= last_row; ++row) {
-        const int32_t row_offset = sub32(row, start_row);
-        const int32_t columns =
-            row < working_bitmap->height() ? std::min(width, working_bitmap->width()) : 0;
-        if (columns > 0) {
-            uint32_t* pixels = working_bitmap->mutable_row(row);
-            // Cancel can only have been clicked in the last message pass, so
-            // testing after the row's first pixel is testing after every pixel.
-            darken_row(pixels, 1, row_offset, ramp_length, darken_amount, colour_factor);
-            if (cancel_requested) {
-                cancel();
-                return;
+    try {
+        for (int32_t row = start_row; row <= last_row; ++row) {
+            const int32_t row_offset = sub32(row, start_row);
+            const int32_t columns =
+                row < working_bitmap->height() ? std::min(width, working_bitmap->width()) : 0;
+            if (columns > 0) {
+                uint32_t* pixels = working_bitmap->mutable_row(row);
+                // Cancel can only have been clicked in the last message pass, so
+                // testing after the row's first pixel is testing after every pixel.
+                darken_row(pixels, 1, row_offset, ramp_length, darken_amount, colour_factor);
+                if (cancel_requested) {
+                    cancel();
+                    return;
+                }
+                darken_row(pixels + 1, columns - 1, row_offset, ramp_length, darken_amount,
+                           colour_factor);
             }
-            darken_row(pixels + 1, columns - 1, row_offset, ramp_length, darken_amount,
-                       colour_factor);
-        }
 
-        if (show_progress_checkbox->isChecked()) {
-            refresh_display_rows(display_synced_to, row + 1 - display_synced_to);
-            display_synced_to = row + 1;
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= next_frame || row == last_row) {
+                next_frame = now + frame_time;
+                if (show_progress) {
+                    refresh_display_rows(display_synced_to, row + 1 - display_synced_to);
+                    display_synced_to = row + 1;
+                }
+                // The bar redraws itself at once when its fill moves.
+                progress_bar->setValue(sub32(row, start_row));
+            }
+            platform::process_messages();
         }
-        // The bar redraws itself at once whenever its fill moves; nothing
-        // else on the progress panel changes between rows.
-        progress_bar->setValue(sub32(row, start_row));
-        platform::process_messages();
+    } catch (const std::bad_alloc&) {
+        // No memory for the run's own copy of the picture or the display's:
+        // the run is undone as a cancel would.
+        cancel();
+        ShowMessage(out_of_memory_message("darken", width, height));
+        return;
     }
 
     // The window was closed while the last row's events were handled.

@@ -58,7 +58,7 @@ TEST_F(MainWindowTest, PasteSquarePictureNarrowsTheWindow) {
     EXPECT_EQ(w.finish_trackbar->x(), 584);
     EXPECT_EQ(w.size_label->text(), "1000 x 1000   55%");
     EXPECT_TRUE(*w.loaded_bitmap == *w.working_bitmap);
-    EXPECT_FALSE(w.loaded_bitmap->shares_storage_with(*w.working_bitmap)); // two reads
+    EXPECT_TRUE(w.loaded_bitmap->shares_storage_with(*w.working_bitmap)); // one read, shared
     EXPECT_TRUE(w.display_image->picture() == *w.working_bitmap);
     EXPECT_EQ(w.loaded_bitmap->pixel(10, 20), 70u | 60u << 8 | 30u << 16);
 }

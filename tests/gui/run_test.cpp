@@ -170,9 +170,9 @@ TEST_F(MainWindowTest, WithoutProgressTheDisplayWaitsForTheEnd) {
     const Picture before = *w.working_bitmap;
     w.show_progress_checkbox->setChecked(false);
     bool display_unchanged_during_run = false;
-    // Looks at the display halfway through the run, when row 100 is done.
+    // Looks at the display when the bar first moves, with rows written.
     QObject::connect(w.progress_bar, &duskline::platform::ProgressBar::valueChanged, &w, [&](int value) {
-        if (value == 100)
+        if (value > 0 && !display_unchanged_during_run)
             display_unchanged_during_run =
                 w.display_image->picture() == before && !(*w.working_bitmap == before);
     });

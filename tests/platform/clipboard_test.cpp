@@ -175,9 +175,9 @@ TEST(Clipboard, SizeLimitBoundaries) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
         if (c.taken)
-            EXPECT_NO_THROW(check_clipboard_picture_size(c.width, c.height));
+            EXPECT_NO_THROW(check_picture_size(c.width, c.height));
         else
-            EXPECT_THROW(check_clipboard_picture_size(c.width, c.height), Failure);
+            EXPECT_THROW(check_picture_size(c.width, c.height), Failure);
     }
 }
 

@@ -1,0 +1,186 @@
+#include "picture_decode.h"
+
+#include <algorithm>
+#include <string>
+
+#include <QBuffer>
+#include <QImageReader>
+
+#include "pixel_layout.h"
+
+namespace duskline::platform {
+namespace {
+
+const char* const unreadable_message = "error: the picture on the clipboard could not be read";
+
+// Qt refuses by default to read images above 256 MB. Our own limit is 2^28
+// pixels; in the widest format Qt decodes into for us (16 bits a channel,
+// RGBA: 8 bytes a pixel) that is 2 GiB.
+constexpr int qt_image_reading_limit_mb = 2048;
+
+// Converting a format of Qt's own goes band by band, so it costs at most a
+// band of memory beside the image and the picture (about 4 MiB).
+constexpr int64_t band_pixels = int64_t(1) << 20;
+
+// One channel of colour c and alpha a composited over white. c x a / 255 is
+// never exactly halfway between two integers (255 is odd), so adding 127
+// before the division rounds to nearest.
+constexpr uint32_t over_white(uint32_t c, uint32_t a) { return (c * a + 127) / 255 + 255 - a; }
+
+// Qt's 0xAARRGGBB pixels, in place, as picture pixels: alpha composited over
+// white (straight or premultiplied colour), or dropped when opaque.
+void convert_in_place(uint32_t* pixels, size_t count, QImage::Format format) {
+    switch (format) {
+    case QImage::Format_RGB32:
+        for (size_t i = 0; i < count; ++i)
+            pixels[i] = picture_pixel_from_rgb32(pixels[i]);
+        return;
+    case QImage::Format_ARGB32:
+        for (size_t i = 0; i < count; ++i) {
+            const uint32_t p = pixels[i];
+            const uint32_t a = p >> 24;
+            pixels[i] = over_white(p & 0xFF, a) << 16 | over_white((p >> 8) & 0xFF, a) << 8 |
+                        over_white((p >> 16) & 0xFF, a);
+        }
+        return;
+    default: // Format_ARGB32_Premultiplied: the colour already holds c x a / 255
+        for (size_t i = 0; i < count; ++i) {
+            const uint32_t p = pixels[i];
+            const uint32_t lift = (255 - (p >> 24)) * 0x010101u;
+            pixels[i] = picture_pixel_from_rgb32((p & 0xFFFFFFu) + lift);
+        }
+        return;
+    }
+}
+
+bool converts_in_place(QImage::Format format) {
+    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+           format == QImage::Format_ARGB32_Premultiplied;
+}
+
+// Decodes into the picture's own buffer, wrapped as a Qt image of the format
+// the reader announced. Null when the reader decoded elsewhere after all (it
+// then left its image in decoded) or could not decode.
+Picture decode_in_place(QImageReader& reader, QSize size, QImage::Format format, QImage& decoded) {
+    Picture picture = Picture::uninitialised(size.width(), size.height());
+    auto* pixels = picture.mutable_row(0);
+    decoded = QImage(reinterpret_cast<uchar*>(pixels), size.width(), size.height(),
+                     qsizetype(size.width()) * 4, format);
+    if (!reader.read(&decoded) || decoded.isNull()) {
+        decoded = QImage();
+        return Picture();
+    }
+    if (decoded.constBits() != reinterpret_cast<const uchar*>(pixels) || decoded.size() != size)
+        return Picture();
+    const QImage::Format decoded_format = decoded.format();
+    decoded = QImage(); // lets go of the wrapped buffer
+    convert_in_place(pixels, size_t(size.width()) * size_t(size.height()), decoded_format);
+    return picture;
+}
+
+Picture checked_conversion(const QImage& image) {
+    check_picture_size(image.width(), image.height());
+    try {
+        return picture_from_image(image);
+    } catch (const std::bad_alloc&) {
+        throw PictureOutOfMemory(image.width(), image.height());
+    }
+}
+
+} // namespace
+
+Picture decode_picture(const QByteArray& bytes) {
+    QImageReader::setAllocationLimit(qt_image_reading_limit_mb);
+    QByteArray data = bytes; // shares, never copies: the buffer only reads
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer); // the format is told by the content
+    const QSize size = reader.size();
+    if (size.isValid())
+        check_picture_size(size.width(), size.height());
+
+    QImage decoded;
+    const QImage::Format format = reader.imageFormat();
+    if (size.isValid() && !size.isEmpty() && converts_in_place(format)) {
+        try {
+            Picture picture = decode_in_place(reader, size, format, decoded);
+            if (!picture.empty())
+                return picture;
+        } catch (const std::bad_alloc&) {
+            throw PictureOutOfMemory(size.width(), size.height());
+        }
+    } else {
+        decoded = reader.read();
+    }
+    if (decoded.isNull())
+        throw Failure(unreadable_message);
+    return checked_conversion(decoded);
+}
+
+void check_picture_size(int64_t width, int64_t height) {
+    // The sides are checked first, so the product is at most 10^10.
+    if (width <= max_picture_side && height <= max_picture_side &&
+        width * height <= max_picture_pixels)
+        return;
+    throw PictureTooLarge("error: the picture on the clipboard is too large to paste (" +
+                  std::to_string(width) + " x " + std::to_string(height) +
+                  " pixels); the largest is " + std::to_string(max_picture_pixels / 1'000'000) +
+                  " megapixels, at most " + std::to_string(max_picture_side) +
+                  " pixels on a side");
+}
+
+Picture picture_from_image(const QImage& image) {
+    if (image.isNull())
+        return Picture();
+    const int width = image.width();
+    const int height = image.height();
+    Picture picture = Picture::uninitialised(width, height);
+    // Each band of rows in a format that converts in place: the image's own
+    // when it has one, else a converted copy of the band.
+    const QImage::Format format = converts_in_place(image.format())
+                                      ? image.format()
+                                      : image.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                                : QImage::Format_RGB32;
+    const int band_rows = static_cast<int>(std::clamp<int64_t>(band_pixels / width, 1, height));
+    for (int top = 0; top < height; top += band_rows) {
+        const int rows = std::min(band_rows, height - top);
+        QImage converted;
+        const QImage* band = &image;
+        int band_top = top;
+        if (image.format() != format) {
+            QImage slice(image.constScanLine(top), width, rows, image.bytesPerLine(),
+                         image.format());
+            if (image.colorCount() > 0)
+                slice.setColorTable(image.colorTable());
+            converted = slice.convertToFormat(format);
+            if (converted.isNull())
+                throw std::bad_alloc();
+            band = &converted;
+            band_top = 0;
+        }
+        for (int y = 0; y < rows; ++y) {
+            uint32_t* target = picture.mutable_row(top + y);
+            std::copy_n(reinterpret_cast<const uint32_t*>(band->constScanLine(band_top + y)),
+                        width, target);
+            convert_in_place(target, size_t(width), format);
+        }
+    }
+    return picture;
+}
+
+QImage image_from_picture(const Picture& picture) {
+    if (picture.empty())
+        return QImage();
+    QImage image(picture.width(), picture.height(), QImage::Format_RGB32);
+    if (image.isNull())
+        throw std::bad_alloc();
+    for (int32_t y = 0; y < picture.height(); ++y) {
+        const uint32_t* source = picture.row(y);
+        auto* target = reinterpret_cast<uint32_t*>(image.scanLine(y));
+        for (int32_t x = 0; x < picture.width(); ++x)
+            target[x] = rgb32_from_picture_pixel(source[x]);
+    }
+    return image;
+}
+
+} // namespace duskline::platform

@@ -1,0 +1,59 @@
+// Encoded pictures (PNG, JPEG, BMP, ... whatever Qt reads) as plain 24-bit
+// colour: palettes, greyscale and 16-bit channels become 8-bit red, green and
+// blue, and transparency is flattened onto white. Flattening composites the
+// pixel over white: each channel becomes round(c x a / 255) + 255 - a for
+// colour c and alpha a (0 = transparent, 255 = opaque), so a fully
+// transparent pixel becomes white and an opaque one keeps its colour.
+//
+// The common formats (8-bit RGB and RGBA, which is nearly every PNG and JPEG)
+// are decoded straight into the picture's own buffer and converted there, so
+// a large picture costs one picture-sized buffer and no copy.
+//
+// The largest picture taken is 2^28 = 268,435,456 pixels (1 GiB a copy) and
+// 100,000 pixels on a side.
+#pragma once
+
+#include <cstdint>
+#include <new>
+
+#include <QByteArray>
+#include <QImage>
+
+#include "failure.h"
+#include "picture.h"
+
+namespace duskline::platform {
+
+inline constexpr int64_t max_picture_pixels = int64_t(1) << 28;
+inline constexpr int64_t max_picture_side = 100'000;
+
+// A picture beyond the size limits: refused whatever its format.
+class PictureTooLarge : public Failure {
+public:
+    using Failure::Failure;
+};
+
+// Memory ran out for a picture of this size.
+struct PictureOutOfMemory : std::bad_alloc {
+    PictureOutOfMemory(int64_t w, int64_t h) : width(w), height(h) {}
+    const char* what() const noexcept override { return "not enough memory for the picture"; }
+    int64_t width, height;
+};
+
+// Decodes bytes in any image format Qt reads, told by the content. Throws a
+// Failure when the data cannot be read or states a size beyond the limits
+// (refused before decoding whenever the format states its size up front),
+// and PictureOutOfMemory when memory runs out.
+Picture decode_picture(const QByteArray& bytes);
+
+// Throws the PictureTooLarge that refuses a picture of width x height pixels, unless
+// it lies within the limits above.
+void check_picture_size(int64_t width, int64_t height);
+
+// Conversions between pictures and Qt images. picture_from_image flattens
+// transparency as above; image_from_picture gives Format_RGB32 (a null image
+// for an empty picture). Both throw std::bad_alloc when memory runs out.
+Picture picture_from_image(const QImage& image);
+QImage image_from_picture(const Picture& picture);
+
+} // namespace duskline::platform

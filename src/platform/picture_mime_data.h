@@ -1,0 +1,56 @@
+// The program's own picture on the clipboard.
+//
+// Other programs ask for the picture when they paste, in the format they
+// prefer; nearly all ask for PNG first. The PNG is encoded on worker threads
+// from the moment the picture goes on the clipboard, so a request is answered
+// from ready bytes; one that comes earlier waits for the encoder, not for a
+// whole encoding of its own. Every other format is encoded at most once, on
+// its first request, and kept for the next (a clipboard manager that saves
+// every format when the program ends asks for each of them once).
+//
+// The picture is held as a value (its pixels shared, not copied), so a later
+// run on the working picture gives that picture new pixels and leaves these.
+#pragma once
+
+#include <atomic>
+#include <future>
+
+#include <QHash>
+#include <QImage>
+#include <QMimeData>
+
+#include "picture.h"
+
+namespace duskline::platform {
+
+class PictureMimeData : public QMimeData {
+public:
+    // Starts encoding the PNG; picture must not be empty.
+    explicit PictureMimeData(const Picture& picture);
+    // Stops the encoder and waits for it.
+    ~PictureMimeData() override;
+
+    const Picture& picture() const { return picture_; }
+    // The PNG's bytes, waiting for the encoder if need be; empty when it
+    // failed (out of memory).
+    QByteArray png() const;
+
+    QStringList formats() const override;
+    bool hasFormat(const QString& mime_type) const override;
+
+protected:
+    QVariant retrieveData(const QString& mime_type, QMetaType type) const override;
+
+private:
+    QImage image() const;
+    QByteArray encoded(const QString& mime_type) const;
+
+    const Picture picture_;
+    std::atomic<bool> stop_{false};
+    mutable std::future<QByteArray> png_future_;
+    mutable QByteArray png_;
+    mutable QImage image_;                     // Qt's own form, made on first use
+    mutable QHash<QString, QByteArray> others_; // other formats, each encoded once
+};
+
+} // namespace duskline::platform

@@ -1,0 +1,17 @@
+// The wait cursor over the program's windows for as long as a WaitCursor
+// lives: for work on the user-interface thread that can take a while.
+#pragma once
+
+#include <QGuiApplication>
+
+namespace duskline::platform {
+
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+} // namespace duskline::platform
