@@ -7,6 +7,8 @@ packages=(
     cmake g++ make pkg-config
     qt6-base-dev            # the widgets, the clipboard, the offscreen platform
     libjpeg62-turbo-dev     # decodes the built-in sample photograph
+    zlib1g-dev              # compresses the PNG that copy offers
+    libpng-dev              # tests: an independent decoder for that PNG
     libgtest-dev            # unit and GUI tests
     libbenchmark-dev        # bench/
     fonts-liberation2       # metric-compatible stand-in for Arial

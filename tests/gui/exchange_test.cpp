@@ -1,11 +1,13 @@
 // Pictures in through paste, back through restore, out through copy; the help
 // button.
+#include <QBuffer>
 #include <QClipboard>
 #include <QImage>
 #include <QMimeData>
 
 #include "clipboard.h"
 #include "help_browser.h"
+#include "pixel_storage.h"
 #include "main_window_fixture.h"
 
 using duskline::Picture;
@@ -61,6 +63,56 @@ TEST_F(MainWindowTest, PasteSquarePictureNarrowsTheWindow) {
     EXPECT_TRUE(w.loaded_bitmap->shares_storage_with(*w.working_bitmap)); // one read, shared
     EXPECT_TRUE(w.display_image->picture() == *w.working_bitmap);
     EXPECT_EQ(w.loaded_bitmap->pixel(10, 20), 70u | 60u << 8 | 30u << 16);
+}
+
+TEST_F(MainWindowTest, PasteThatFailsChangesNothing) {
+    Tpd_form& w = *form();
+    const struct {
+        const char* name;
+        QByteArray png;
+        int64_t allocations; // before memory runs out; -1: never
+        const char* message;
+    } cases[] = {
+        // Reported as failures are, in the error box (a full stop appended).
+        {"unreadable data", "not a PNG", -1, "error: the picture on the clipboard could not be read."},
+        {"no memory for the picture", QByteArray(), 0,
+         "error: not enough memory to paste this picture (1000 x 800 pixels)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray png = c.png;
+        if (png.isEmpty()) {
+            QImage image(1000, 800, QImage::Format_RGB32);
+            image.fill(qRgb(1, 2, 3));
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+        }
+        auto* offered = new QMimeData;
+        offered->setData("image/png", png);
+        QGuiApplication::clipboard()->setMimeData(offered);
+        const Picture loaded = *w.loaded_bitmap, working = *w.working_bitmap;
+        const QSize display = w.display_image->size();
+        const int client_width = w.client_width(), client_height = w.client_height();
+        modals.seen.clear();
+
+        duskline::fail_pixel_allocations_after(c.allocations);
+        QTest::mouseClick(w.paste_button, Qt::LeftButton);
+        duskline::fail_pixel_allocations_after(-1);
+
+        ASSERT_EQ(modals.seen.size(), 1u);
+        EXPECT_EQ(modals.seen[0].text.toStdString(), c.message);
+        EXPECT_TRUE(w.loaded_bitmap->shares_storage_with(loaded));
+        EXPECT_TRUE(w.working_bitmap->shares_storage_with(working));
+        EXPECT_EQ(w.image_width, 1350);
+        EXPECT_EQ(w.image_height, 825);
+        EXPECT_EQ(w.display_image->size(), display);
+        EXPECT_TRUE(w.display_image->picture() == working);
+        EXPECT_EQ(w.client_width(), client_width);
+        EXPECT_EQ(w.client_height(), client_height);
+        EXPECT_EQ(w.size_label->text(), "1350 x 825    67%");
+        EXPECT_FALSE(QGuiApplication::overrideCursor()); // the wait cursor is gone
+    }
 }
 
 TEST_F(MainWindowTest, PasteSmallPictureIsEnlarged) {

@@ -5,6 +5,7 @@
 #include "clipboard.h"
 #include "darkening.h"
 #include "main_window_fixture.h"
+#include "pixel_storage.h"
 #include "strengths.h"
 
 using duskline::Picture;
@@ -180,6 +181,30 @@ TEST_F(MainWindowTest, WithoutProgressTheDisplayWaitsForTheEnd) {
     click_go();
     EXPECT_TRUE(display_unchanged_during_run);
     EXPECT_TRUE(w.display_image->picture() == *w.working_bitmap);
+}
+
+TEST_F(MainWindowTest, RunWithoutMemoryIsUndoneWithItsOwnMessage) {
+    Tpd_form& w = *form();
+    w.working_bitmap->set_pixel(0, 0, 1); // the working picture no longer shares the loaded one
+    const Picture before = *w.working_bitmap;
+    w.display_image->assign(before);
+    // The run's own copy of the picture, then the display's copy (shown as the
+    // run goes): each in turn finds no memory.
+    for (const int64_t allocations : {0, 1}) {
+        SCOPED_TRACE(allocations);
+        modals.seen.clear();
+        duskline::fail_pixel_allocations_after(allocations);
+        click_go();
+        duskline::fail_pixel_allocations_after(-1);
+
+        ASSERT_EQ(modals.seen.size(), 1u); // the message, no result dialog
+        EXPECT_EQ(modals.seen[0].text, "error: not enough memory to darken this picture (1350 x 825 pixels)");
+        EXPECT_TRUE(*w.working_bitmap == before);
+        EXPECT_TRUE(w.display_image->picture() == before);
+        EXPECT_FALSE(w.progress_panel->isVisible());
+        EXPECT_TRUE(w.top_marker_panel->isVisible());
+        EXPECT_FALSE(w.run_active());
+    }
 }
 
 TEST_F(MainWindowTest, GoPasteAndRestoreDoNothingDuringARun) {

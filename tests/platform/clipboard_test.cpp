@@ -16,6 +16,7 @@
 
 #include "clipboard.h"
 #include "failure.h"
+#include "pixel_storage.h"
 #include "test_pictures.h"
 
 namespace duskline::platform {
@@ -31,13 +32,15 @@ QMimeData* encoded(const char* mime_type, const QByteArray& bytes) {
     return contents;
 }
 
-QByteArray png_of(const QImage& image) {
+QByteArray encoded_as(const QImage& image, const char* format) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    image.save(&buffer, format);
     return bytes;
 }
+
+QByteArray png_of(const QImage& image) { return encoded_as(image, "PNG"); }
 
 std::string failure_of_reading() {
     try {
@@ -59,6 +62,51 @@ TEST(Clipboard, WrittenPictureIsReadBackUnchanged) {
     EXPECT_EQ(image.pixel(5, 3) & 0xFFFFFF, 0xFFFFFFu & qRgb(int(picture.pixel(5, 3) & 0xFF),
                                                              int((picture.pixel(5, 3) >> 8) & 0xFF),
                                                              int(picture.pixel(5, 3) >> 16)));
+}
+
+TEST(Clipboard, CopyOffersPngFirstAndEncodesEachFormatOnce) {
+    const Picture picture = patterned_picture(37, 23);
+    write_clipboard_picture(picture);
+    const QMimeData* contents = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(contents, nullptr);
+    EXPECT_EQ(contents->formats().value(0), "image/png");
+    const QByteArray png = contents->data("image/png");
+    EXPECT_EQ(decode_picture(png), picture);
+    const QByteArray bmp = contents->data("image/bmp");
+    EXPECT_EQ(decode_picture(bmp), picture);
+    // Asked again, the same bytes: nothing is encoded twice.
+    EXPECT_EQ(contents->data("image/png").constData(), png.constData());
+    EXPECT_EQ(contents->data("image/bmp").constData(), bmp.constData());
+}
+
+TEST(Clipboard, DecodingTakesOnePictureBufferAndNamesTheSizeWhenShort) {
+    QImage rgb(40, 30, QImage::Format_RGB32);
+    rgb.fill(qRgb(10, 200, 30));
+    QImage rgba(40, 30, QImage::Format_ARGB32);
+    rgba.fill(qRgba(10, 200, 30, 100));
+    QImage grey16(40, 30, QImage::Format_Grayscale16);
+    grey16.fill(Qt::gray);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {{"RGB PNG", png_of(rgb)},
+                 {"RGBA PNG", png_of(rgba)},
+                 {"JPEG", encoded_as(rgb, "JPEG")},
+                 {"16-bit grey PNG", png_of(grey16)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fail_pixel_allocations_after(1); // the picture's own buffer, nothing more
+        EXPECT_EQ(decode_picture(c.bytes).width(), 40);
+        fail_pixel_allocations_after(0);
+        try {
+            decode_picture(c.bytes);
+            ADD_FAILURE() << "decoded without memory";
+        } catch (const PictureOutOfMemory& short_of) {
+            EXPECT_EQ(short_of.width, 40);
+            EXPECT_EQ(short_of.height, 30);
+        }
+        fail_pixel_allocations_after(-1);
+    }
 }
 
 TEST(Clipboard, OnlyReadableImagesCountAsPictures) {

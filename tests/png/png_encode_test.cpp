@@ -1,0 +1,108 @@
+// The clipboard's PNG, decoded by libpng (not by the encoder's own code, nor
+// by Qt): every pixel comes back, whatever the size, strips and threads.
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include "picture.h"
+#include "png_encode.h"
+
+namespace duskline {
+namespace {
+
+Picture noise_picture(int32_t width, int32_t height, uint32_t seed) {
+    Picture picture(width, height);
+    for (int32_t y = 0; y < height; ++y) {
+        uint32_t* row = picture.mutable_row(y);
+        for (int32_t x = 0; x < width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            row[x] = seed >> 8 | 0xAB000000u; // the top byte must not leak out
+        }
+    }
+    return picture;
+}
+
+std::vector<uint8_t> encoded(const Picture& picture, const PngOptions& options) {
+    std::vector<uint8_t> bytes;
+    const bool done = encode_png(picture, [&](size_t size) {
+        bytes.resize(size);
+        return bytes.data();
+    }, options);
+    EXPECT_TRUE(done);
+    return bytes;
+}
+
+// The picture libpng reads from bytes; empty when libpng refuses them.
+Picture decoded_by_libpng(const std::vector<uint8_t>& bytes) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
+        return Picture();
+    image.format = PNG_FORMAT_RGBA; // bytes R, G, B, A: a picture pixel, little-endian
+    Picture picture(int32_t(image.width), int32_t(image.height));
+    if (!png_image_finish_read(&image, nullptr, picture.mutable_row(0), 0, nullptr))
+        return Picture();
+    for (int32_t y = 0; y < picture.height(); ++y)
+        for (int32_t x = 0; x < picture.width(); ++x)
+            picture.set_pixel(x, y, picture.pixel(x, y)); // alpha (255) ignored by ==
+    return picture;
+}
+
+TEST(PngEncode, EveryPixelComesBackThroughLibpng) {
+    struct Case {
+        int32_t width, height;
+        PngCompression compression;
+        unsigned threads;
+    };
+    // 2000 x 1500 fills several strips of about 4 MiB; 1 x 1 and 1 x 3000
+    // are the smallest rows and a strip of many rows.
+    const Case cases[] = {
+        {1, 1, PngCompression::huffman, 1},       {7, 5, PngCompression::huffman, 2},
+        {1, 3000, PngCompression::huffman, 3},    {2000, 1500, PngCompression::huffman, 1},
+        {2000, 1500, PngCompression::huffman, 3}, {2000, 1500, PngCompression::stored, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + ", " +
+                     std::to_string(c.threads) + " threads");
+        const Picture picture = noise_picture(c.width, c.height, uint32_t(c.width + c.height));
+        PngOptions options;
+        options.compression = c.compression;
+        options.threads = c.threads;
+        const std::vector<uint8_t> bytes = encoded(picture, options);
+        EXPECT_TRUE(decoded_by_libpng(bytes) == picture);
+    }
+}
+
+TEST(PngEncode, PhotographLikeRowsShrink) {
+    // Smooth gradients with a little noise, as photographs are.
+    Picture picture(800, 600);
+    uint32_t seed = 7;
+    for (int32_t y = 0; y < 600; ++y)
+        for (int32_t x = 0; x < 800; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const uint32_t n = seed >> 30;
+            picture.set_pixel(x, y, (x / 4 + n) | (y / 3 + n) << 8 | ((x + y) / 6 + n) << 16);
+        }
+    const std::vector<uint8_t> bytes = encoded(picture, {});
+    EXPECT_TRUE(decoded_by_libpng(bytes) == picture);
+    EXPECT_LT(bytes.size(), size_t(800) * 600 * 3 / 2);
+}
+
+TEST(PngEncode, StoppedEncoderReservesNothing) {
+    const std::atomic<bool> stop{true};
+    PngOptions options;
+    options.stop = &stop;
+    bool reserved = false;
+    EXPECT_FALSE(encode_png(noise_picture(300, 200, 1), [&](size_t) {
+        reserved = true;
+        return nullptr;
+    }, options));
+    EXPECT_FALSE(reserved);
+}
+
+} // namespace
+} // namespace duskline
