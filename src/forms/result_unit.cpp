@@ -1,6 +1,8 @@
 #include "result_unit.h"
 
 #include <QKeyEvent>
+#include <QPixmap>
+#include <QTimer>
 
 #include "controls.h"
 #include "events.h"
@@ -43,6 +45,15 @@ Tresult_form::Tresult_form()
     yes_copy_button->setFocus();
 
     duskline::platform::dispatch([this] { FormCreate(this); });
+
+    // The first showing of a window costs far more than later ones (its
+    // native window, the fonts, the style): paid once the program is up, it
+    // does not delay the first run's answer.
+    QTimer::singleShot(0, this, [this] {
+        create();
+        QPixmap rendering(size());
+        render(&rendering);
+    });
 }
 
 void Tresult_form::FormCreate(QObject* /*sender*/) { resize(460, 40); }
