@@ -146,7 +146,7 @@ class Offer:
             ["xclip", "-quiet", "-selection", "clipboard", "-t", mime, "-i", path],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         started.append(self.process)
-        for _ in range(200):  # until it serves the picture
+        for _ in range(600):  # until it serves the picture
             targets = subprocess.run(
                 ["xclip", "-selection", "clipboard", "-t", "TARGETS", "-o"],
                 capture_output=True).stdout.decode(errors="replace")
@@ -226,6 +226,7 @@ def main():
     with open(f"/proc/{program.pid}/clear_refs", "w") as refs:
         refs.write("5")  # the peak of resident memory starts anew
     results["paste_png"] = paste(photo_png, "image/png")
+    time.sleep(1.0)  # the user looks at the picture and sets the lines
     results["first_run"], dialog = go()
     results["peak_mib"] = resident_mib(program.pid, "VmHWM")
     desk.click(dialog, 173, 20)  # "no  -  undo"
@@ -241,6 +242,7 @@ def main():
     clicked = desk.click(dialog, 380, 20)
     while desk.d.get_selection_owner(desk.clipboard) in (owner_before, X.NONE):
         time.sleep(0.002)
+    results["copy_owned"] = time.monotonic() - clicked
     with open(f"{WORK}/copied.png", "wb") as out:
         subprocess.run(["xclip", "-selection", "clipboard", "-t", "image/png", "-o"],
                        stdout=out, check=True)
@@ -272,7 +274,8 @@ def main():
     print(f"| GO to \"good result?\", first run after the paste | {ms(results['first_run'])} | |")
     print(f"| the same, second run | {ms(results['second_run'])} | |")
     print(f"| \"yes  -  copy image\" until xclip holds the whole PNG ({results['copied_mb']:.0f} MB) "
-          f"| {ms(results['copy'])}; longest wait for the window: "
+          f"| {ms(results['copy'])} (clipboard taken after {ms(results['copy_owned'])}); "
+          f"longest wait for the window: "
           f"{ms(results['copy_longest_unanswered'])} "
           f"| libvips pngsave --compression 1 alone: {ms(anchors['pngsave'])} |")
     print(f"| paste, 16000 x 12500 PNG ({os.path.getsize(big_png) / 1e6:.0f} MB) | {ms(results['paste_big'])} | |")

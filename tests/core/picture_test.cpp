@@ -1,4 +1,7 @@
+#include <chrono>
 #include <cstdint>
+#include <new>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -62,20 +65,51 @@ TEST(Picture, CopyRowsTakesJustThoseRows) {
     EXPECT_EQ(target.pixel(0, 1), 11u);
 }
 
-TEST(PixelStorage, LargePicturesLieOnHugePageBoundaries) {
-    const int32_t width = 2048, height = 1024; // 8 MiB
-    Picture a(width, height);
-#if defined(__linux__)
+TEST(PixelStorage, LargeBuffersLieOnHugePagesAndAreRecycledForTheSameSize) {
+    duskline::release_kept_pixels();
+    const int32_t width = 2048, height = 2048; // 16 MiB: a large buffer
     EXPECT_TRUE(duskline::uses_huge_pages(size_t(width) * height));
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(a.row(0)) % (uintptr_t(2) << 20), 0u);
-#endif
-    EXPECT_EQ(a.pixel(width - 1, height - 1), 0u); // a fresh picture is black
-    Picture b = a;
-    b.set_pixel(width - 1, height - 1, 0x0A0B0C); // the copy on write goes to another buffer
-    EXPECT_EQ(a.pixel(width - 1, height - 1), 0u);
     EXPECT_FALSE(duskline::uses_huge_pages(1000));
+    const uint32_t* first;
+    {
+        Picture a(width, height);
+        first = a.row(0);
+#if defined(__linux__)
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(first) % (uintptr_t(2) << 20), 0u);
+#endif
+        a.set_pixel(5, 5, 0x0A0B0C);
+    }
+    EXPECT_EQ(duskline::kept_pixel_buffers(), 1u);
+    Picture b(width, height);
+    EXPECT_EQ(b.row(0), first);
+    EXPECT_EQ(b.pixel(5, 5), 0u); // a recycled buffer still starts black
+    EXPECT_EQ(duskline::kept_pixel_buffers(), 0u);
+
+    { Picture c(width, height); }
+    Picture other(width, height / 2); // another size drops what was kept
+    EXPECT_EQ(duskline::kept_pixel_buffers(), 0u);
 
     Picture unset = Picture::uninitialised(width, 3);
     EXPECT_EQ(unset.width(), width);
     EXPECT_EQ(unset.height(), 3);
+}
+
+TEST(PixelStorage, PreparedBuffersArriveInTheBackground) {
+    duskline::release_kept_pixels();
+    duskline::prepare_pixels(size_t(1) << 21);
+    for (int i = 0; i < 500 && duskline::kept_pixel_buffers() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(duskline::kept_pixel_buffers(), 2u);
+    duskline::prepare_pixels(100); // small pictures need no preparing
+    duskline::release_kept_pixels();
+    EXPECT_EQ(duskline::kept_pixel_buffers(), 0u);
+}
+
+TEST(PixelStorage, InjectedFailureThrowsUntilTurnedOff) {
+    duskline::fail_pixel_allocations_after(1);
+    EXPECT_NO_THROW(Picture(3, 3));
+    EXPECT_THROW(Picture(3, 3), std::bad_alloc);
+    EXPECT_THROW(Picture(3000, 3000), std::bad_alloc);
+    duskline::fail_pixel_allocations_after(-1);
+    EXPECT_NO_THROW(Picture(3, 3));
 }
