@@ -32,7 +32,7 @@ uint32_t darken_pixel(uint32_t colour, int32_t row_offset, int32_t ramp_length,
     const extended keep = ext_sub(1, c);
 
     auto new_channel = [&](int32_t channel) {
-        // Step 8: clamped to 0..255.
+        // A channel pushed below black or beyond white stays black or white.
         return std::clamp(to_int32(round_to_int64(ext_add(ext_mul(channel, keep), shift))), 0, 255);
     };
     const int32_t red2 = new_channel(r1);
