@@ -23,10 +23,6 @@ using duskline::platform::ShowMessage;
 
 namespace {
 
-// The positions at which both strengths are zero.
-constexpr int32_t neutral_darken = 20;
-constexpr int32_t neutral_colour = 15;
-
 // Runs a clean-up however the scope is left.
 template <typename F> class Finally {
 public:
@@ -45,8 +41,8 @@ void Tpd_form::go_buttonClick(QObject* /*sender*/) {
     if (run_active_)
         return;
 
-    if (intensity_trackbar->position() == neutral_darken &&
-        colour_trackbar->position() == neutral_colour) {
+    if (intensity_trackbar->position() == neutral_darken_position &&
+        colour_trackbar->position() == neutral_colour_position) {
         ShowMessage("The sliders for darken and colour are both set to zero.\r\r"
                     "There will be no change to the image.");
         return;
