@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "darkening.h"
+#include "darkening_steps.h"
 #include "extended_real.h"
 #include "row_kernel_paths.h"
 
@@ -28,12 +29,10 @@ bool within_proven_ranges(int32_t row_offset, int32_t ramp_length, long double d
 // The row constants by the operations of darken_pixel, in its order.
 row_kernel::RowConstants row_constants(int32_t row_offset, int32_t ramp_length,
                                        long double darken_amount, long double colour_factor) {
-    extended ramp_factor = 1;
-    if (row_offset < ramp_length)
-        ramp_factor = ext_div(row_offset, ramp_length);
-    const int64_t k = round_to_int64(ext_mul(ramp_factor, darken_amount));
-    const extended c = ext_mul(ramp_factor, colour_factor);
-    const extended keep = ext_sub(1, c);
+    const extended ramp_factor = darkening::ramp_factor(row_offset, ramp_length);
+    const int64_t k = darkening::darkening_step(ramp_factor, darken_amount);
+    const extended c = darkening::colour_change(ramp_factor, colour_factor);
+    const extended keep = darkening::kept_part(c);
 
     row_kernel::RowConstants row;
     row.colour_factor = colour_factor;

@@ -9,8 +9,7 @@
 #include <algorithm>
 #include <bit>
 
-#include "checked_int.h"
-#include "extended_real.h"
+#include "darkening_steps.h"
 #include "row_kernel_paths.h"
 
 namespace duskline::row_kernel {
@@ -37,20 +36,16 @@ uint32_t settle_pixel(uint32_t colour, const RowConstants& row) {
 
     const double grey = double(r1 + g1 + b1) * row.colour_third + rounding_shifter;
     int32_t s = rounded(grey);
-    if (!trusted(grey)) {
-        const long double cf = row.colour_factor;
-        const extended grey_sum =
-            ext_add(ext_add(ext_mul(r1, cf), ext_mul(g1, cf)), ext_mul(b1, cf));
-        s = to_int32(round_to_int64(ext_div(grey_sum, 3)));
-    }
+    if (!trusted(grey))
+        s = darkening::grey_shift(r1, g1, b1, row.colour_factor);
 
     const double shifted_shift = double(s) * row.ramp_factor + rounding_shifter;
     auto new_channel = [&](int32_t x) {
         const double y = double(x) * row.keep + shifted_shift;
         if (trusted(y)) [[likely]]
             return std::clamp(rounded(y), 0, 255);
-        const extended shift = ext_mul(s, row.ramp_factor_ext);
-        return std::clamp(to_int32(round_to_int64(ext_add(ext_mul(x, row.keep_ext), shift))), 0, 255);
+        return darkening::new_channel(x, row.keep_ext,
+                                      darkening::ramped_shift(s, row.ramp_factor_ext));
     };
     const int32_t red = new_channel(r1), green = new_channel(g1), blue = new_channel(b1);
     return static_cast<uint32_t>(red | green << 8 | blue << 16);

@@ -12,6 +12,11 @@
 
 namespace duskline {
 
+// The slider positions at which the strengths are zero: a run there would
+// change nothing, and the read-outs count from there.
+inline constexpr int32_t neutral_darken_position = 20;
+inline constexpr int32_t neutral_colour_position = 15;
+
 extended darken_amount_from(int32_t position, int32_t max);
 extended colour_factor_from(int32_t position, int32_t max);
 

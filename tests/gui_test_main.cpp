@@ -1,12 +1,11 @@
-// Shared main of the tests that need a QApplication (on the offscreen
-// platform unless QT_QPA_PLATFORM says otherwise).
-#include <cstdlib>
-
+// Shared main of the tests that need a QApplication.
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "offscreen_platform.h"
+
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    duskline::test::use_offscreen_platform();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -79,6 +79,14 @@ void Tpd_form::restore_buttonClick(QObject* /*sender*/) {
     display_image->repaint();
 }
 
+// The clipboard as the copy messages name it: Windows users know it by that
+// name, anywhere else it is just the clipboard.
+#ifdef _WIN32
+#define DUSKLINE_CLIPBOARD "the Windows clipboard"
+#else
+#define DUSKLINE_CLIPBOARD "the clipboard"
+#endif
+
 // Puts the displayed picture on the clipboard at full size.
 void Tpd_form::copy_buttonClick(QObject* /*sender*/) {
     try {
@@ -88,10 +96,10 @@ void Tpd_form::copy_buttonClick(QObject* /*sender*/) {
         ShowMessage(out_of_memory_message("copy", shown.width(), shown.height()));
         return;
     } catch (...) {
-        ShowMessage("error: unable to copy this image to the Windows clipboard");
+        ShowMessage("error: unable to copy this image to " DUSKLINE_CLIPBOARD);
         return;
     }
-    ShowMessage("The image has been copied to the Windows clipboard.\r\r"
+    ShowMessage("The image has been copied to " DUSKLINE_CLIPBOARD ".\r\r"
                 "It can now be pasted into any image editor program.");
 }
 

@@ -9,28 +9,23 @@
 // size and the run's rows stay as the run found them.
 #include "pd_unit.h"
 
-#include <algorithm>
 #include <chrono>
 #include <new>
 
 #include <QScreen>
 
 #include "checked_int.h"
+#include "darkening_run.h"
 #include "events.h"
 #include "layout.h"
 #include "readouts.h"
 #include "result_unit.h"
-#include "row_kernel.h"
 #include "strengths.h"
 
 using namespace duskline;
 using duskline::platform::ShowMessage;
 
 namespace {
-
-// The positions at which both strengths are zero.
-constexpr int32_t neutral_darken = 20;
-constexpr int32_t neutral_colour = 15;
 
 // The time between two frames of the window's screen: the run shows its
 // progress no more often than that.
@@ -59,8 +54,8 @@ void Tpd_form::go_buttonClick(QObject* /*sender*/) {
     if (run_active_)
         return;
 
-    if (intensity_trackbar->position() == neutral_darken &&
-        colour_trackbar->position() == neutral_colour) {
+    if (intensity_trackbar->position() == neutral_darken_position &&
+        colour_trackbar->position() == neutral_colour_position) {
         ShowMessage("The sliders for darken and colour are both set to zero.\r\r"
                     "There will be no change to the image.");
         return;
@@ -112,49 +107,41 @@ void Tpd_form::go_buttonClick(QObject* /*sender*/) {
         refresh_display();
     };
 
-    platform::process_messages();
-
     // During the run the display and the progress bar are brought up to date
-    // at most once a frame, and after the last row: the display copies just the rows written since
-    // its last update (all rows, if it did not share the picture when the run
-    // began) and repaints the screen rows that show them.
+    // at most once a frame, and after the last row: the display copies just
+    // the rows written since its last update (all rows, if it did not share
+    // the picture when the run began) and repaints the screen rows that show
+    // them.
     const bool show_progress = show_progress_checkbox->isChecked();
     int32_t display_synced_to =
         display_image->picture().shares_storage_with(*working_bitmap) ? start_row : 0;
     const auto frame_time = frame_interval(*this);
     auto next_frame = std::chrono::steady_clock::now() + frame_time;
+    const int32_t rows = sub32(height, start_row);
 
-    const int32_t last_row = sub32(height, 1);
-    const int32_t ramp_length = sub32(finish_row, start_row);
+    // Once before the first row and after every row, pending messages go
+    // through: the only moment cancel can be clicked, so the run tests it
+    // right there, before another pixel is written.
+    auto between_rows = [&](int32_t rows_done) {
+        const auto now = std::chrono::steady_clock::now();
+        if (rows_done > 0 && (now >= next_frame || rows_done == rows)) {
+            next_frame = now + frame_time;
+            const int32_t done_to = add32(start_row, rows_done);
+            if (show_progress) {
+                refresh_display_rows(display_synced_to, done_to - display_synced_to);
+                display_synced_to = done_to;
+            }
+            // The bar redraws itself at once when its fill moves.
+            progress_bar->setValue(rows_done - 1);
+        }
+        platform::process_messages();
+        return !cancel_requested;
+    };
     try {
-        for (int32_t row = start_row; row <= last_row; ++row) {
-            const int32_t row_offset = sub32(row, start_row);
-            const int32_t columns =
-                row < working_bitmap->height() ? std::min(width, working_bitmap->width()) : 0;
-            if (columns > 0) {
-                uint32_t* pixels = working_bitmap->mutable_row(row);
-                // Cancel can only have been clicked in the last message pass, so
-                // testing after the row's first pixel is testing after every pixel.
-                darken_row(pixels, 1, row_offset, ramp_length, darken_amount, colour_factor);
-                if (cancel_requested) {
-                    cancel();
-                    return;
-                }
-                darken_row(pixels + 1, columns - 1, row_offset, ramp_length, darken_amount,
-                           colour_factor);
-            }
-
-            const auto now = std::chrono::steady_clock::now();
-            if (now >= next_frame || row == last_row) {
-                next_frame = now + frame_time;
-                if (show_progress) {
-                    refresh_display_rows(display_synced_to, row + 1 - display_synced_to);
-                    display_synced_to = row + 1;
-                }
-                // The bar redraws itself at once when its fill moves.
-                progress_bar->setValue(sub32(row, start_row));
-            }
-            platform::process_messages();
+        if (darken_from_white_line(*working_bitmap, start_row, finish_row, darken_amount,
+                                   colour_factor, between_rows) == RunEnd::stopped) {
+            cancel();
+            return;
         }
     } catch (const std::bad_alloc&) {
         // No memory for the run's own copy of the picture or the display's:

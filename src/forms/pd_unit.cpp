@@ -10,6 +10,7 @@
 
 #include "layout.h"
 #include "readouts.h"
+#include "strengths.h"
 
 using namespace duskline;
 
@@ -79,11 +80,13 @@ void Tpd_form::finish_trackbarChange(QObject* /*sender*/) {
 }
 
 void Tpd_form::intensity_trackbarChange(QObject* /*sender*/) {
-    darkness_label->setText(QString::fromStdString(strength_readout(intensity_trackbar->position(), 20)));
+    darkness_label->setText(QString::fromStdString(
+        strength_readout(intensity_trackbar->position(), neutral_darken_position)));
 }
 
 void Tpd_form::colour_trackbarChange(QObject* /*sender*/) {
-    colour_label->setText(QString::fromStdString(strength_readout(colour_trackbar->position(), 15)));
+    colour_label->setText(QString::fromStdString(
+        strength_readout(colour_trackbar->position(), neutral_colour_position)));
 }
 
 // Closing the window during a run cancels the run (the picture goes back to

@@ -2,8 +2,9 @@
 // sliders, the darken and colour sliders, and the row of buttons below.
 //
 // All behaviour lives in the event handlers below, on the one user-interface
-// thread; the window owns the picture state they share. The handlers keep the
-// names the program's design gives them (control name + event).
+// thread; the window owns the picture state they share. Each handler is named
+// after its control and event (go_buttonClick: a click on go_button), the
+// vocabulary the program and its tests share.
 #pragma once
 
 #include <cstdint>

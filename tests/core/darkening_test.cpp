@@ -25,11 +25,11 @@ constexpr int colour_max = 30;
 } // namespace
 
 TEST(Strengths, FromSliderPositions) {
-    EXPECT_EQ(darken_amount_from(20, darken_max), 0.0L);
+    EXPECT_EQ(darken_amount_from(neutral_darken_position, darken_max), 0.0L);
     EXPECT_EQ(darken_amount_from(30, darken_max), 64.0L);
     EXPECT_EQ(darken_amount_from(0, darken_max), -128.0L);
     EXPECT_EQ(darken_amount_from(40, darken_max), 128.0L);
-    EXPECT_EQ(colour_factor_from(15, colour_max), 0.0L);
+    EXPECT_EQ(colour_factor_from(neutral_colour_position, colour_max), 0.0L);
     EXPECT_EQ(colour_factor_from(0, colour_max), 1.0L);
     EXPECT_EQ(colour_factor_from(30, colour_max), -1.0L);
     // The exact extended value: 0 - ((20/30 - 0.5) * 2), each step rounded.

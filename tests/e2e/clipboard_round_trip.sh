@@ -16,9 +16,12 @@ fi
 unset QT_QPA_PLATFORM # the program runs on the X server, not offscreen
 work=$(mktemp -d)
 pid=""
+xclip_pid=""
+# Ends only the processes this test started, by their ids: the user's own
+# xclip (serving their real clipboard, say) is none of its business.
 cleanup() {
     [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-    pkill -f "xclip -selection clipboard" 2>/dev/null || true
+    [ -n "$xclip_pid" ] && kill "$xclip_pid" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -41,7 +44,16 @@ click() { # window x y: a click at client coordinates of the window
 }
 
 "$tool" make "$work/in.png" 640 480
-xclip -selection clipboard -t image/png -i "$work/in.png"
+# In the foreground (-quiet) xclip does not fork away, so $! is the process
+# that serves the picture; it ends by itself when the program copies.
+xclip -quiet -selection clipboard -t image/png -i "$work/in.png" > "$work/xclip.log" 2>&1 &
+xclip_pid=$!
+offered() { grep -qx "image/png" <<< "$(xclip -selection clipboard -t TARGETS -o 2>/dev/null)"; }
+for _ in $(seq 1 100); do
+    offered && break
+    sleep 0.1
+done
+offered || fail "xclip does not offer the picture"
 
 "$program" > "$work/program.log" 2>&1 &
 pid=$!

@@ -181,8 +181,7 @@ TEST_F(MainWindowTest, CopyPutsTheDisplayedPictureOnTheClipboard) {
     Tpd_form& w = *form();
     QTest::mouseClick(w.copy_button, Qt::LeftButton);
     ASSERT_EQ(modals.seen.size(), 1u);
-    EXPECT_EQ(modals.seen[0].text, "The image has been copied to the Windows clipboard.\n\n"
-                                   "It can now be pasted into any image editor program.");
+    EXPECT_EQ(modals.seen[0].text, copied_message);
     ASSERT_TRUE(duskline::platform::clipboard_has_picture());
     const Picture copied = duskline::platform::read_clipboard_picture();
     EXPECT_EQ(copied.width(), 1350);

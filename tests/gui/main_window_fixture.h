@@ -14,6 +14,15 @@
 using duskline::test::ModalWatch;
 using duskline::test::SeenModal;
 
+// The message after a copy; only a Windows build names the Windows clipboard.
+#ifdef _WIN32
+inline const char* const copied_message = "The image has been copied to the Windows clipboard.\n\n"
+                                          "It can now be pasted into any image editor program.";
+#else
+inline const char* const copied_message = "The image has been copied to the clipboard.\n\n"
+                                          "It can now be pasted into any image editor program.";
+#endif
+
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -12,9 +12,6 @@ using duskline::Picture;
 
 namespace {
 
-const char* copied_message = "The image has been copied to the Windows clipboard.\n\n"
-                             "It can now be pasted into any image editor program.";
-
 // Every pixel of rows start_row.. as darken_pixel gives it, the rest untouched.
 void expect_darkened(const Picture& before, const Picture& after, int start_row, int ramp_length,
                      long double darken_amount, long double colour_factor) {

@@ -3,8 +3,6 @@
 // binary makes its own Application instead of the shared test main's.
 #include "application.h"
 
-#include <cstdlib>
-
 #include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
@@ -13,6 +11,7 @@
 #include "controls.h"
 #include "failure.h"
 #include "modal_watch.h"
+#include "offscreen_platform.h"
 
 namespace duskline::platform {
 namespace {
@@ -50,7 +49,7 @@ TEST(ApplicationTest, FailureEscapingAnEventIsReportedAndTheLoopGoesOn) {
 } // namespace duskline::platform
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    duskline::test::use_offscreen_platform();
     duskline::platform::Application app(argc, argv);
     duskline::platform::set_up_application(QStringLiteral("duskline"));
     ::testing::InitGoogleTest(&argc, argv);
