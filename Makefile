@@ -1,11 +1,12 @@
-# Front door: `make run` starts the program, `make test` passes the tests.
-# Both install the Debian packages they need first (scripts/install-deps.sh).
+# Front door: `make run` starts the program, `make test` passes the tests,
+# `make package` builds the Debian package duskline_<version>_amd64.deb here.
+# Each installs the Debian packages it needs first (scripts/install-deps.sh).
 
 BUILD      ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)
 
-.PHONY: run test bench build deps sanitize clean
+.PHONY: run test bench build deps sanitize package clean
 
 run: build
 	@scripts/start-program.sh $(BUILD)/src/duskline
@@ -23,6 +24,16 @@ sanitize: deps
 	cmake --build $(BUILD)-sanitize -j $(JOBS)
 	cd $(BUILD)-sanitize && ctest --output-on-failure -j $(JOBS)
 
+# The program alone, with the tests off, as installed; CPack's Debian
+# generator then packs what `cmake --install` would install under /usr.
+package:
+	@scripts/install-deps.sh --package
+	cmake -S . -B $(BUILD)-package -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DDUSKLINE_BUILD_TESTS=OFF
+	cmake --build $(BUILD)-package -j $(JOBS)
+	rm -f $(BUILD)-package/duskline_*.deb duskline_*.deb
+	cd $(BUILD)-package && cpack -G DEB
+	cp $(BUILD)-package/duskline_*.deb .
+
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 	cmake --build $(BUILD) -j $(JOBS)
@@ -31,4 +42,4 @@ deps:
 	@scripts/install-deps.sh
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-sanitize
+	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-package duskline_*.deb

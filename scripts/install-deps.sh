@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project builds, tests and runs with.
 # Does nothing when they are all present.
+#
+#   install-deps.sh            what `make run` and `make test` need
+#   install-deps.sh --package  also what `make package` and its checks need
 set -euo pipefail
 
 packages=(
@@ -14,6 +17,14 @@ packages=(
     fonts-liberation2       # metric-compatible stand-in for Arial
     xvfb xauth xclip xdotool  # the end-to-end test in a real X server
 )
+if [ "${1:-}" = --package ]; then
+    packages+=(
+        dpkg-dev file           # CPack's Debian generator: dpkg-shlibdeps finds the dependencies
+        lintian                 # the package against Debian's rules
+        desktop-file-utils      # desktop-file-validate
+        appstream               # appstreamcli validate
+    )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,8 @@
 #include "resources.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace duskline::resources {
 
@@ -27,7 +29,12 @@ QImage go_button_cells() {
 }
 
 QIcon program_icon() {
-    return QIcon(QStringLiteral(":/duskline/duskline.ico"));
+    // Every size the build draws, so that title bars, task bars and window
+    // switchers each show a picture made for their size.
+    QIcon icon;
+    for (const QFileInfo& file : QDir(QStringLiteral(":/duskline/icons")).entryInfoList())
+        icon.addFile(file.filePath());
+    return icon;
 }
 
 } // namespace duskline::resources

@@ -14,7 +14,8 @@ QByteArray sample_jpeg();
 // pressed, held down), light green with a black "GO".
 QImage go_button_cells();
 
-// The program's 32 x 32, 16-colour icon.
+// The program's 32 x 32, 16-colour icon, and the same picture at the icon
+// theme's other sizes from 16 to 256 pixels (generator/icon_sizes.h).
 QIcon program_icon();
 
 } // namespace duskline::resources

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include <QBuffer>
 #include <QImageReader>
@@ -85,4 +86,64 @@ TEST(ProgramIcon, Is32x32WithTransparentCorners) {
     EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
     EXPECT_EQ(qAlpha(image.pixel(31, 31)), 0);
     EXPECT_EQ(qAlpha(image.pixel(16, 16)), 255);
+}
+
+// The icon theme's sizes are the one picture: the multiples of 32 repeat its
+// pixels exactly; the smaller sizes blend them, so a corner pixel there may
+// take some opacity from the icon pixels beside the cut, but stays mostly
+// transparent, and the middle stays opaque.
+TEST(ProgramIcon, EveryThemeSizeIsTheSamePicture) {
+    const QIcon icon = resources::program_icon();
+    const QImage base = icon.pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32);
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+        SCOPED_TRACE(size);
+        EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size)));
+        const QImage image =
+            icon.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(image.size(), QSize(size, size));
+        const int last = size - 1;
+        for (const QPoint corner :
+             {QPoint(0, 0), QPoint(last, 0), QPoint(0, last), QPoint(last, last)})
+            EXPECT_LT(qAlpha(image.pixel(corner)), 128);
+        EXPECT_EQ(qAlpha(image.pixel(size / 2, size / 2)), 255);
+        if (size % 32 != 0)
+            continue;
+        int differing = 0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                differing += image.pixel(x, y) != base.pixel(x * 32 / size, y * 32 / size);
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+// At 16 pixels each pixel covers a 2 x 2 block of the 32 x 32 icon: its
+// opacity is the block's mean and its colour the opacity-weighted mean.
+TEST(ProgramIcon, SixteenPixelsAverageTwoByTwoBlocks) {
+    const QIcon icon = resources::program_icon();
+    const QImage base = icon.pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage small =
+        icon.pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(small.size(), QSize(16, 16));
+    int differing = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            double alpha = 0, red = 0, green = 0, blue = 0;
+            for (const QPoint p : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)}) {
+                const QRgb c = base.pixel(2 * x + p.x(), 2 * y + p.y());
+                alpha += qAlpha(c);
+                red += qAlpha(c) * qRed(c);
+                green += qAlpha(c) * qGreen(c);
+                blue += qAlpha(c) * qBlue(c);
+            }
+            const QRgb c = small.pixel(x, y);
+            const auto near = [](int value, double expected) {
+                return std::abs(value - expected) <= 0.5;
+            };
+            const bool same =
+                near(qAlpha(c), alpha / 4) &&
+                (alpha == 0 || (near(qRed(c), red / alpha) && near(qGreen(c), green / alpha) &&
+                                near(qBlue(c), blue / alpha)));
+            differing += !same;
+        }
+    EXPECT_EQ(differing, 0);
 }
