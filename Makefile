@@ -5,7 +5,7 @@ BUILD      ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)
 
-.PHONY: run test bench build deps sanitize tsan clean
+.PHONY: run test bench build deps sanitize tsan windows-core-test clean
 
 run: build
 	@scripts/start-program.sh $(BUILD)/src/duskline
@@ -35,6 +35,11 @@ tsan: deps
 	cd $(BUILD)-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	    ctest -L threads --no-tests=error --output-on-failure -j $(JOBS)
 
+# The core's unit tests built for 64-bit Windows with MinGW-w64 and run under
+# Wine.
+windows-core-test:
+	JOBS=$(JOBS) scripts/windows-core-tests.sh $(BUILD)-windows
+
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 	cmake --build $(BUILD) -j $(JOBS)
@@ -43,4 +48,4 @@ deps:
 	@scripts/install-deps.sh
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-tsan
+	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-tsan $(BUILD)-windows

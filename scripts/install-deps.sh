@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project builds, tests and runs with.
+# Installs the Debian packages the project builds, tests and runs with, and
+# any further packages named as arguments (scripts/windows-core-tests.sh).
 # Does nothing when they are all present.
 set -euo pipefail
 
@@ -12,6 +13,7 @@ packages=(
     fonts-liberation2       # metric-compatible stand-in for Arial
     xvfb xauth xclip xdotool  # the end-to-end test in a real X server
 )
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do
