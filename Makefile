@@ -6,7 +6,7 @@ BUILD      ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)
 
-.PHONY: run test bench build deps sanitize package clean
+.PHONY: run test bench build deps sanitize tsan windows-core-test package clean
 
 run: build
 	@scripts/start-program.sh $(BUILD)/src/duskline
@@ -18,11 +18,28 @@ bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target duskline_bench
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/duskline_bench
 
-# The tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The tests once more under AddressSanitizer and UndefinedBehaviorSanitizer;
+# any finding fails its test.
 sanitize: deps
 	cmake -S . -B $(BUILD)-sanitize -DCMAKE_BUILD_TYPE=Debug -DDUSKLINE_SANITIZE=ON
 	cmake --build $(BUILD)-sanitize -j $(JOBS)
-	cd $(BUILD)-sanitize && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD)-sanitize && \
+	    ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1 \
+	    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	    ctest --output-on-failure -j $(JOBS)
+
+# The tests labelled "threads" (those that start worker threads) under
+# ThreadSanitizer; only the core and its tests are built.
+tsan: deps
+	cmake -S . -B $(BUILD)-tsan -DCMAKE_BUILD_TYPE=Debug -DDUSKLINE_THREAD_SANITIZE=ON -DDUSKLINE_CORE_ONLY=ON
+	cmake --build $(BUILD)-tsan -j $(JOBS)
+	cd $(BUILD)-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	    ctest -L threads --no-tests=error --output-on-failure -j $(JOBS)
+
+# The core's unit tests built for 64-bit Windows with MinGW-w64 and run under
+# Wine.
+windows-core-test:
+	JOBS=$(JOBS) scripts/windows-core-tests.sh $(BUILD)-windows
 
 # The program alone, with the tests off, as installed; CPack's Debian
 # generator then packs what `cmake --install` would install under /usr.
@@ -42,4 +59,4 @@ deps:
 	@scripts/install-deps.sh
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-package duskline_*.deb
+	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-tsan $(BUILD)-windows $(BUILD)-package duskline_*.deb

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project builds, tests and runs with.
+# Installs the Debian packages the project builds, tests and runs with, and
+# any further packages named as arguments (scripts/windows-core-tests.sh).
 # Does nothing when they are all present.
 #
 #   install-deps.sh            what `make run` and `make test` need
@@ -24,7 +25,9 @@ if [ "${1:-}" = --package ]; then
         desktop-file-utils      # desktop-file-validate
         appstream               # appstreamcli validate
     )
+    shift
 fi
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

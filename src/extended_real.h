@@ -21,8 +21,20 @@ namespace duskline {
 
 using extended = long double;
 
+// Only GCC and Clang for x86 keep long double in the x87 format. MSVC and
+// clang-cl on Windows make it the 64-bit double, ARM64 a 64-bit double or a
+// 128-bit quad: each would change the last bit of some results silently.
 static_assert(std::numeric_limits<extended>::digits == 64,
-              "extended must be the 80-bit x87 format with a 64-bit significand");
+              "long double must be the 80-bit x87 format with a 64-bit significand for the exact "
+              "arithmetic: build for x86-64 with GCC or Clang (on Windows with MinGW-w64, e.g. "
+              "MSYS2's mingw-w64-x86_64 toolchain); MSVC's and clang-cl's long double is only "
+              "64 bits wide");
+// The format is not all: the x87 unit rounds every result to the width its
+// precision control selects. Linux starts each thread at 64 bits; on Windows
+// MinGW-w64's start-up code sets 64 bits for the main thread, but threads
+// started through the Windows API (Qt's among them) begin at 53 bits, so
+// extended arithmetic belongs on the main thread or on a thread that sets the
+// control word first.
 static_assert(std::numeric_limits<extended>::round_style == std::round_to_nearest);
 
 [[noreturn]] void throw_float_zero_divide();
