@@ -14,9 +14,14 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The kernels and a whole run offscreen, then paste, run and copy of a big
+# photograph in a real X server beside the machine's own tools (Xvfb, xclip,
+# libvips for the comparison).
 bench: build
+	@scripts/install-deps.sh libvips-tools python3-xlib pngcheck
 	cmake --build $(BUILD) -j $(JOBS) --target duskline_bench
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/duskline_bench
+	bench/desktop_bench.sh $(BUILD)/src/duskline $(BUILD)/tests/e2e_picture_tool $(BUILD)/bench-pictures
 
 # The tests once more under AddressSanitizer and UndefinedBehaviorSanitizer;
 # any finding fails its test.
