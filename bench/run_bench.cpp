@@ -67,7 +67,8 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show) {
             shown = Clock::now();
-            QTimer::singleShot(0, [] { result_form->done(Tresult_form::result_yes); });
+            auto* dialog = static_cast<Tresult_form*>(watched);
+            QTimer::singleShot(0, [dialog] { dialog->done(Tresult_form::result_yes); });
         }
         return QObject::eventFilter(watched, event);
     }
@@ -77,17 +78,12 @@ void BM_WholeRun(benchmark::State& state) {
     application();
     const bool show_progress = state.range(0) != 0;
     Tpd_form form;
-    pd_form = &form;
-    Tresult_form dialog;
-    result_form = &dialog;
     DialogAnswerer answerer;
-    dialog.installEventFilter(&answerer);
+    form.result_form->installEventFilter(&answerer);
 
     const duskline::Picture picture = synthetic_picture();
-    *form.loaded_bitmap = picture;
-    *form.working_bitmap = picture;
-    form.image_width = width;
-    form.image_height = height;
+    form.loaded_bitmap = picture;
+    form.working_bitmap = picture;
     form.display_image->assign(picture);
     form.show();
     form.FormResize(&form);
@@ -117,8 +113,6 @@ void BM_WholeRun(benchmark::State& state) {
     state.counters["ns_per_picture_px"] = best_ms * 1e6 / pixels;
     state.counters["peak_MiB"] = peak_mib();
     state.counters["picture_MiB"] = pixels * 4 / (1 << 20);
-    pd_form = nullptr;
-    result_form = nullptr;
 }
 BENCHMARK(BM_WholeRun)
     ->ArgNames({"show_progress"})

@@ -1,13 +1,10 @@
 // duskline: darkens the foreground of a photograph with a ramp between two
-// guide lines. Start-up: the application, its title, the main window, the
-// result dialog, then the event loop until the main window is closed.
-#include <memory>
-
+// guide lines. Start-up: the application, its title, the main window (which
+// makes its result dialog), then the event loop until the main window is closed.
 #include "application.h"
 #include "controls.h"
 #include "pd_unit.h"
 #include "resources.h"
-#include "result_unit.h"
 
 int main(int argc, char** argv) {
     // The layout is in device pixels: the program does its own sizing.
@@ -16,15 +13,7 @@ int main(int argc, char** argv) {
     duskline::platform::set_up_application("duskline");
     application.setWindowIcon(duskline::resources::program_icon());
 
-    auto main_window = std::make_unique<Tpd_form>();
-    pd_form = main_window.get();
-    auto dialog = std::make_unique<Tresult_form>();
-    result_form = dialog.get();
-
-    main_window->show();
-    application.exec();
-
-    dialog.reset();
-    main_window.reset();
-    return 0;
+    Tpd_form main_window;
+    main_window.show();
+    return application.exec();
 }

@@ -46,18 +46,16 @@ void Tpd_form::paste_buttonClick(QObject* /*sender*/) {
     }
 
     // The loaded and the working picture share the pixels until a run writes.
-    *loaded_bitmap = pasted;
-    *working_bitmap = pasted;
-    image_width = loaded_bitmap->width();
-    image_height = loaded_bitmap->height();
+    loaded_bitmap = pasted;
+    working_bitmap = pasted;
     // A run of this picture will want two more buffers of its size.
-    prepare_pixels(size_t(image_width) * size_t(image_height));
+    prepare_pixels(size_t(image_width()) * size_t(image_height()));
 
-    const Size size =
-        fit_into_display(image_width, image_height, display_image->width(), display_image->height());
+    const Size size = fit_into_display(image_width(), image_height(), display_image->width(),
+                                       display_image->height());
     display_image->resize(size.width, size.height);
 
-    display_image->assign(*working_bitmap);
+    display_image->assign(working_bitmap);
     display_image->repaint();
 
     // The resize that the next setting causes lays out along this size
@@ -66,16 +64,16 @@ void Tpd_form::paste_buttonClick(QObject* /*sender*/) {
     set_client_width(add32(display_image->width(), display_margin_width));
     set_client_height(add32(display_image->height(), display_margin_height));
 
-    size_label->setText(
-        QString::fromStdString(size_readout(image_width, image_height, display_image->width())));
+    size_label->setText(QString::fromStdString(
+        size_readout(image_width(), image_height(), display_image->width())));
 }
 
 // Throws away every darkening run since the last load.
 void Tpd_form::restore_buttonClick(QObject* /*sender*/) {
     if (run_active_)
         return;
-    display_image->assign(*loaded_bitmap);
-    *working_bitmap = *loaded_bitmap;
+    display_image->assign(loaded_bitmap);
+    working_bitmap = loaded_bitmap;
     display_image->repaint();
 }
 

@@ -35,9 +35,7 @@ constexpr Qt::Alignment at_bottom = Qt::AlignLeft | Qt::AlignBottom;
 
 } // namespace
 
-Tpd_form* pd_form = nullptr;
-
-Tpd_form::Tpd_form() : Form(960, 640) {
+Tpd_form::Tpd_form() : Form(960, 640), result_form(std::make_unique<Tresult_form>()) {
     setWindowTitle("        duskline  utility");
     setFont(arial(13));
     QPalette palette = this->palette();

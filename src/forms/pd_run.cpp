@@ -61,7 +61,7 @@ void Tpd_form::go_buttonClick(QObject* /*sender*/) {
         return;
     }
 
-    const int32_t picture_height = working_bitmap->height();
+    const int32_t picture_height = working_bitmap.height();
     const int32_t start_row =
         position_to_row(start_trackbar->position(), picture_height, start_trackbar->max());
     const int32_t finish_row =
@@ -73,15 +73,15 @@ void Tpd_form::go_buttonClick(QObject* /*sender*/) {
 
     // The snapshot for cancel and undo; it shares the pixels until the first
     // row is written.
-    const Picture undo_bitmap = *working_bitmap;
+    const Picture undo_bitmap = working_bitmap;
 
     const extended darken_amount =
         darken_amount_from(intensity_trackbar->position(), intensity_trackbar->max());
     const extended colour_factor =
         colour_factor_from(colour_trackbar->position(), colour_trackbar->max());
 
-    const int32_t width = working_bitmap->width();
-    const int32_t height = working_bitmap->height();
+    const int32_t width = working_bitmap.width();
+    const int32_t height = working_bitmap.height();
     progress_bar->setValue(0);
     progress_bar->setMaximum(add32(sub32(height, start_row), 1));
     progress_panel->show();
@@ -103,7 +103,7 @@ void Tpd_form::go_buttonClick(QObject* /*sender*/) {
     auto cancel = [&] {
         progress_panel->hide();
         cancel_button->hide();
-        *working_bitmap = undo_bitmap;
+        working_bitmap = undo_bitmap;
         refresh_display();
     };
 
@@ -114,7 +114,7 @@ void Tpd_form::go_buttonClick(QObject* /*sender*/) {
     // them.
     const bool show_progress = show_progress_checkbox->isChecked();
     int32_t display_synced_to =
-        display_image->picture().shares_storage_with(*working_bitmap) ? start_row : 0;
+        display_image->picture().shares_storage_with(working_bitmap) ? start_row : 0;
     const auto frame_time = frame_interval(*this);
     auto next_frame = std::chrono::steady_clock::now() + frame_time;
     const int32_t rows = sub32(height, start_row);
@@ -138,7 +138,7 @@ void Tpd_form::go_buttonClick(QObject* /*sender*/) {
         return !cancel_requested;
     };
     try {
-        if (darken_from_white_line(*working_bitmap, start_row, finish_row, darken_amount,
+        if (darken_from_white_line(working_bitmap, start_row, finish_row, darken_amount,
                                    colour_factor, between_rows) == RunEnd::stopped) {
             cancel();
             return;
@@ -175,7 +175,7 @@ void Tpd_form::go_buttonClick(QObject* /*sender*/) {
         copy_button->click_from_program();
         break;
     default: // "no  -  undo", or the dialog closed any other way
-        *working_bitmap = undo_bitmap;
+        working_bitmap = undo_bitmap;
         refresh_display();
         break;
     }
@@ -186,11 +186,11 @@ void Tpd_form::go_buttonClick(QObject* /*sender*/) {
 void Tpd_form::cancel_buttonClick(QObject* /*sender*/) { cancel_requested = true; }
 
 void Tpd_form::refresh_display_rows(int32_t first, int32_t count) {
-    display_image->assign_rows(*working_bitmap, first, count);
+    display_image->assign_rows(working_bitmap, first, count);
     display_image->repaint_rows(first, count);
 }
 
 void Tpd_form::refresh_display() {
-    display_image->assign(*working_bitmap);
+    display_image->assign(working_bitmap);
     display_image->repaint();
 }

@@ -15,23 +15,19 @@
 using namespace duskline;
 
 void Tpd_form::FormCreate(QObject* /*sender*/) {
+    // The sample is loaded first: the new client size fits the display to it.
+    loaded_bitmap = display_image->picture();
+    working_bitmap = display_image->picture();
+
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const Size client = client_size_for_screen(screen.width(), screen.height());
     set_client_width(client.width);
     set_client_height(client.height);
-
-    loaded_bitmap = std::make_unique<Picture>();
-    working_bitmap = std::make_unique<Picture>();
-    *loaded_bitmap = display_image->picture();
-    *working_bitmap = display_image->picture();
-
-    image_width = loaded_bitmap->width();
-    image_height = loaded_bitmap->height();
 }
 
 void Tpd_form::FormDestroy(QObject* /*sender*/) {
-    loaded_bitmap.reset();
-    working_bitmap.reset();
+    loaded_bitmap = Picture();
+    working_bitmap = Picture();
 }
 
 // Keeps the picture's proportions at the largest size the window allows (unless
@@ -39,7 +35,8 @@ void Tpd_form::FormDestroy(QObject* /*sender*/) {
 // lines and the size read-out out along the display.
 void Tpd_form::FormResize(QObject* /*sender*/) {
     if (!fit_suppressed) {
-        const Size size = fit_display(image_width, image_height, client_width(), client_height());
+        const Size size =
+            fit_display(image_width(), image_height(), client_width(), client_height());
         display_image->resize(size.width, size.height);
     }
     const int32_t display_width = display_image->width();
@@ -58,7 +55,8 @@ void Tpd_form::FormResize(QObject* /*sender*/) {
         line_top(finish_trackbar->position(), finish_trackbar->max(), display_height));
     bottom_marker_panel->resize(display_width, bottom_marker_panel->height());
 
-    size_label->setText(QString::fromStdString(size_readout(image_width, image_height, display_width)));
+    size_label->setText(
+        QString::fromStdString(size_readout(image_width(), image_height(), display_width)));
 
     fit_suppressed = false;
 }

@@ -20,6 +20,7 @@
 #include "picture.h"
 #include "picture_button.h"
 #include "controls.h"
+#include "result_unit.h"
 #include "slider.h"
 
 class Tpd_form : public duskline::platform::Form {
@@ -70,17 +71,24 @@ public:
     void cancel_buttonClick(QObject* sender);
     void help_buttonClick(QObject* sender);
 
-    // The picture state the handlers share.
-    std::unique_ptr<duskline::Picture> loaded_bitmap;  // as last loaded: the source of restore
-    std::unique_ptr<duskline::Picture> working_bitmap; // what darkening runs change in place
-    int32_t image_width = 1350;                        // size of loaded_bitmap
-    int32_t image_height = 825;
+    // The picture state the handlers share. The two pictures share their
+    // pixels until a run writes the working one.
+    duskline::Picture loaded_bitmap;  // as last loaded: the source of restore
+    duskline::Picture working_bitmap; // what darkening runs change in place
+    // The size of the picture as last loaded, which the fit and the size
+    // read-out go by.
+    int32_t image_width() const { return loaded_bitmap.width(); }
+    int32_t image_height() const { return loaded_bitmap.height(); }
     bool fit_suppressed = false;   // the next resize keeps the display size (set by paste)
     bool cancel_requested = false; // set by the cancel button, tested by a run
 
     // Whether a darkening run is under way (its message passes let other
     // handlers run; GO, paste and restore then do nothing).
     bool run_active() const { return run_active_; }
+
+    // The dialog each completed run asks "good result?" with; made with the
+    // window, which shows it from go_buttonClick.
+    const std::unique_ptr<Tresult_form> result_form;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -100,6 +108,3 @@ private:
 
 // The built-in address of the help page.
 extern const std::string help_url;
-
-// The one main window, set once at start-up.
-extern Tpd_form* pd_form;

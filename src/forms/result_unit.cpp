@@ -9,8 +9,6 @@
 
 using duskline::platform::pixel_font;
 
-Tresult_form* result_form = nullptr;
-
 namespace {
 
 QPushButton* answer_button(Tresult_form* dialog, const QRect& bounds, const QString& text,

@@ -1,5 +1,5 @@
 // The small modal dialog at the end of a darkening run: "good result?" with
-// three answers. It is created once at start-up and shown by each run that
+// three answers. The main window makes it once and shows it at each run that
 // completes; it keeps its keyboard focus between showings.
 #pragma once
 
@@ -29,6 +29,3 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
-
-// The one result dialog, set once at start-up.
-extern Tresult_form* result_form;

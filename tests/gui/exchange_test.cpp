@@ -26,7 +26,7 @@ void put_picture_on_clipboard(int width, int height) {
 
 TEST_F(MainWindowTest, PasteWithoutAPictureChangesNothing) {
     Tpd_form& w = *form();
-    const Picture before = *w.working_bitmap;
+    const Picture before = w.working_bitmap;
     QGuiApplication::clipboard()->setText("just text");
     QTest::mouseClick(w.paste_button, Qt::LeftButton);
     QGuiApplication::clipboard()->clear();
@@ -37,8 +37,8 @@ TEST_F(MainWindowTest, PasteWithoutAPictureChangesNothing) {
         EXPECT_EQ(box.text, "error: no image has been copied for pasting here");
         EXPECT_EQ(box.title, "duskline");
     }
-    EXPECT_TRUE(*w.working_bitmap == before);
-    EXPECT_EQ(w.image_width, 1350);
+    EXPECT_TRUE(w.working_bitmap == before);
+    EXPECT_EQ(w.image_width(), 1350);
     EXPECT_EQ(w.size_label->text(), "1350 x 825    67%");
     EXPECT_EQ(w.client_width(), 960);
 }
@@ -50,8 +50,8 @@ TEST_F(MainWindowTest, PasteSquarePictureNarrowsTheWindow) {
     QTest::mouseClick(w.paste_button, Qt::LeftButton);
 
     EXPECT_TRUE(modals.seen.empty());
-    EXPECT_EQ(w.image_width, 1000);
-    EXPECT_EQ(w.image_height, 1000);
+    EXPECT_EQ(w.image_width(), 1000);
+    EXPECT_EQ(w.image_height(), 1000);
     EXPECT_EQ(w.display_image->size(), QSize(550, 550));
     EXPECT_EQ(w.client_width(), 610);
     EXPECT_EQ(w.client_height(), 640);
@@ -59,10 +59,10 @@ TEST_F(MainWindowTest, PasteSquarePictureNarrowsTheWindow) {
     EXPECT_FALSE(w.fit_suppressed);
     EXPECT_EQ(w.finish_trackbar->x(), 584);
     EXPECT_EQ(w.size_label->text(), "1000 x 1000   55%");
-    EXPECT_TRUE(*w.loaded_bitmap == *w.working_bitmap);
-    EXPECT_TRUE(w.loaded_bitmap->shares_storage_with(*w.working_bitmap)); // one read, shared
-    EXPECT_TRUE(w.display_image->picture() == *w.working_bitmap);
-    EXPECT_EQ(w.loaded_bitmap->pixel(10, 20), 70u | 60u << 8 | 30u << 16);
+    EXPECT_TRUE(w.loaded_bitmap == w.working_bitmap);
+    EXPECT_TRUE(w.loaded_bitmap.shares_storage_with(w.working_bitmap)); // one read, shared
+    EXPECT_TRUE(w.display_image->picture() == w.working_bitmap);
+    EXPECT_EQ(w.loaded_bitmap.pixel(10, 20), 70u | 60u << 8 | 30u << 16);
 }
 
 TEST_F(MainWindowTest, PasteThatFailsChangesNothing) {
@@ -91,7 +91,7 @@ TEST_F(MainWindowTest, PasteThatFailsChangesNothing) {
         auto* offered = new QMimeData;
         offered->setData("image/png", png);
         QGuiApplication::clipboard()->setMimeData(offered);
-        const Picture loaded = *w.loaded_bitmap, working = *w.working_bitmap;
+        const Picture loaded = w.loaded_bitmap, working = w.working_bitmap;
         const QSize display = w.display_image->size();
         const int client_width = w.client_width(), client_height = w.client_height();
         modals.seen.clear();
@@ -102,10 +102,10 @@ TEST_F(MainWindowTest, PasteThatFailsChangesNothing) {
 
         ASSERT_EQ(modals.seen.size(), 1u);
         EXPECT_EQ(modals.seen[0].text.toStdString(), c.message);
-        EXPECT_TRUE(w.loaded_bitmap->shares_storage_with(loaded));
-        EXPECT_TRUE(w.working_bitmap->shares_storage_with(working));
-        EXPECT_EQ(w.image_width, 1350);
-        EXPECT_EQ(w.image_height, 825);
+        EXPECT_TRUE(w.loaded_bitmap.shares_storage_with(loaded));
+        EXPECT_TRUE(w.working_bitmap.shares_storage_with(working));
+        EXPECT_EQ(w.image_width(), 1350);
+        EXPECT_EQ(w.image_height(), 825);
         EXPECT_EQ(w.display_image->size(), display);
         EXPECT_TRUE(w.display_image->picture() == working);
         EXPECT_EQ(w.client_width(), client_width);
@@ -164,15 +164,15 @@ TEST_F(MainWindowTest, RestoreAfterPasteAndRuns) {
     Tpd_form& w = *form();
     put_picture_on_clipboard(400, 300);
     QTest::mouseClick(w.paste_button, Qt::LeftButton);
-    const Picture pasted = *w.loaded_bitmap;
+    const Picture pasted = w.loaded_bitmap;
 
     modals.then(ModalWatch::click("yes"));
     QTest::mouseClick(w.go_button, Qt::LeftButton);
-    EXPECT_FALSE(*w.working_bitmap == pasted);
-    EXPECT_TRUE(*w.loaded_bitmap == pasted);
+    EXPECT_FALSE(w.working_bitmap == pasted);
+    EXPECT_TRUE(w.loaded_bitmap == pasted);
 
     QTest::mouseClick(w.restore_button, Qt::LeftButton);
-    EXPECT_TRUE(*w.working_bitmap == pasted);
+    EXPECT_TRUE(w.working_bitmap == pasted);
     EXPECT_TRUE(w.display_image->picture() == pasted);
     EXPECT_EQ(w.display_image->size(), QSize(733, 550));
 }
@@ -186,7 +186,7 @@ TEST_F(MainWindowTest, CopyPutsTheDisplayedPictureOnTheClipboard) {
     const Picture copied = duskline::platform::read_clipboard_picture();
     EXPECT_EQ(copied.width(), 1350);
     EXPECT_EQ(copied.height(), 825);
-    EXPECT_TRUE(copied == *w.loaded_bitmap);
+    EXPECT_TRUE(copied == w.loaded_bitmap);
 }
 
 TEST_F(MainWindowTest, HelpOpensTheAddressOrSaysWhyNot) {

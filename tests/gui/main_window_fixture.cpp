@@ -5,18 +5,12 @@
 void MainWindowTest::SetUp() {
     duskline::platform::set_up_application("duskline");
     form_ = std::make_unique<Tpd_form>();
-    pd_form = form_.get();
-    dialog_ = std::make_unique<Tresult_form>();
-    result_form = dialog_.get();
     form_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
 }
 
 void MainWindowTest::TearDown() {
-    dialog_.reset();
-    result_form = nullptr;
     form_.reset();
-    pd_form = nullptr;
 }
 
 std::shared_ptr<int> MainWindowTest::count_resizes() {

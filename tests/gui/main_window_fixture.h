@@ -1,5 +1,6 @@
-// A fresh main window and result dialog for each test, shown on the offscreen
-// platform, and a watch that answers the modal windows the program opens.
+// A fresh main window, with its result dialog, for each test, shown on the
+// offscreen platform, and a watch that answers the modal windows the program
+// opens.
 #pragma once
 
 #include <memory>
@@ -9,7 +10,6 @@
 
 #include "modal_watch.h"
 #include "pd_unit.h"
-#include "result_unit.h"
 
 using duskline::test::ModalWatch;
 using duskline::test::SeenModal;
@@ -40,5 +40,4 @@ protected:
 
 private:
     std::unique_ptr<Tpd_form> form_;
-    std::unique_ptr<Tresult_form> dialog_;
 };

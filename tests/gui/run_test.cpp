@@ -34,7 +34,7 @@ void expect_darkened(const Picture& before, const Picture& after, int start_row,
 
 TEST_F(MainWindowTest, RunDarkensFromTheWhiteLineAndYesKeepsIt) {
     Tpd_form& w = *form();
-    const Picture before = *w.working_bitmap;
+    const Picture before = w.working_bitmap;
     modals.then(ModalWatch::click("yes"));
     click_go();
 
@@ -46,10 +46,10 @@ TEST_F(MainWindowTest, RunDarkensFromTheWhiteLineAndYesKeepsIt) {
     EXPECT_EQ(w.progress_bar->maximum(), 454);
 
     // Rows 372 (the white line) to 824; the ramp runs to row 610.
-    expect_darkened(before, *w.working_bitmap, 372, 238, duskline::darken_amount_from(30, 40),
+    expect_darkened(before, w.working_bitmap, 372, 238, duskline::darken_amount_from(30, 40),
                     duskline::colour_factor_from(20, 30));
-    EXPECT_TRUE(w.display_image->picture() == *w.working_bitmap);
-    EXPECT_TRUE(*w.loaded_bitmap == before);
+    EXPECT_TRUE(w.display_image->picture() == w.working_bitmap);
+    EXPECT_TRUE(w.loaded_bitmap == before);
     EXPECT_FALSE(w.progress_panel->isVisible());
     EXPECT_TRUE(w.top_marker_panel->isVisible());
     EXPECT_TRUE(w.bottom_marker_panel->isVisible());
@@ -58,16 +58,16 @@ TEST_F(MainWindowTest, RunDarkensFromTheWhiteLineAndYesKeepsIt) {
 
 TEST_F(MainWindowTest, UndoAndTheCloseBoxRestoreThePicture) {
     Tpd_form& w = *form();
-    const Picture before = *w.working_bitmap;
+    const Picture before = w.working_bitmap;
     modals.then(ModalWatch::click("no  -  undo"));
     click_go();
-    EXPECT_TRUE(*w.working_bitmap == before);
+    EXPECT_TRUE(w.working_bitmap == before);
     EXPECT_TRUE(w.display_image->picture() == before);
 
     modals.then(ModalWatch::close_window());
     click_go();
     ASSERT_EQ(modals.seen.size(), 2u);
-    EXPECT_TRUE(*w.working_bitmap == before);
+    EXPECT_TRUE(w.working_bitmap == before);
     EXPECT_TRUE(w.display_image->picture() == before);
 }
 
@@ -82,33 +82,33 @@ TEST_F(MainWindowTest, YesCopyCopiesAfterTheDialogClosed) {
     EXPECT_EQ(modals.seen[1].text, copied_message);
     EXPECT_EQ(modals.seen[1].title, "duskline");
     ASSERT_TRUE(duskline::platform::clipboard_has_picture());
-    EXPECT_TRUE(duskline::platform::read_clipboard_picture() == *w.working_bitmap);
-    EXPECT_FALSE(*w.working_bitmap == *w.loaded_bitmap);
+    EXPECT_TRUE(duskline::platform::read_clipboard_picture() == w.working_bitmap);
+    EXPECT_FALSE(w.working_bitmap == w.loaded_bitmap);
 }
 
 TEST_F(MainWindowTest, SuccessiveRunsAccumulateAndRestoreGoesBack) {
     Tpd_form& w = *form();
-    const Picture loaded = *w.loaded_bitmap;
+    const Picture loaded = w.loaded_bitmap;
     modals.then(ModalWatch::click("yes"));
     click_go();
-    const Picture once = *w.working_bitmap;
+    const Picture once = w.working_bitmap;
     modals.then(ModalWatch::click("yes"));
     click_go();
-    expect_darkened(once, *w.working_bitmap, 372, 238, 64, duskline::colour_factor_from(20, 30));
-    EXPECT_TRUE(*w.loaded_bitmap == loaded);
+    expect_darkened(once, w.working_bitmap, 372, 238, 64, duskline::colour_factor_from(20, 30));
+    EXPECT_TRUE(w.loaded_bitmap == loaded);
 
     QTest::mouseClick(w.restore_button, Qt::LeftButton);
-    EXPECT_TRUE(*w.working_bitmap == loaded);
+    EXPECT_TRUE(w.working_bitmap == loaded);
     EXPECT_TRUE(w.display_image->picture() == loaded);
 
     modals.then(ModalWatch::click("yes"));
     click_go();
-    EXPECT_TRUE(*w.working_bitmap == once);
+    EXPECT_TRUE(w.working_bitmap == once);
 }
 
 TEST_F(MainWindowTest, RefusalsChangeNothing) {
     Tpd_form& w = *form();
-    const Picture before = *w.working_bitmap;
+    const Picture before = w.working_bitmap;
 
     w.intensity_trackbar->set_position(20);
     w.colour_trackbar->set_position(15);
@@ -129,13 +129,13 @@ TEST_F(MainWindowTest, RefusalsChangeNothing) {
     EXPECT_EQ(modals.seen[0].icon, QMessageBox::NoIcon);
     EXPECT_EQ(modals.seen[0].buttons, QStringList{"OK"});
     EXPECT_EQ(modals.seen[1].text, "error: white line is below black line");
-    EXPECT_TRUE(*w.working_bitmap == before);
+    EXPECT_TRUE(w.working_bitmap == before);
     EXPECT_FALSE(w.progress_panel->isVisible());
 }
 
 TEST_F(MainWindowTest, CancelRestoresThePictureWithoutDialog) {
     Tpd_form& w = *form();
-    const Picture before = *w.working_bitmap;
+    const Picture before = w.working_bitmap;
     // The click arrives in the run's first message pass.
     QTimer::singleShot(0, &w, [&w] {
         EXPECT_TRUE(w.cancel_button->isVisible());
@@ -143,7 +143,7 @@ TEST_F(MainWindowTest, CancelRestoresThePictureWithoutDialog) {
     });
     click_go();
     EXPECT_TRUE(modals.seen.empty());
-    EXPECT_TRUE(*w.working_bitmap == before);
+    EXPECT_TRUE(w.working_bitmap == before);
     EXPECT_TRUE(w.display_image->picture() == before);
     EXPECT_FALSE(w.progress_panel->isVisible());
     EXPECT_FALSE(w.cancel_button->isVisible());
@@ -153,37 +153,37 @@ TEST_F(MainWindowTest, CancelRestoresThePictureWithoutDialog) {
 
 TEST_F(MainWindowTest, WhiteLineOnTheBottomEdgeProcessesNoRows) {
     Tpd_form& w = *form();
-    const Picture before = *w.working_bitmap;
+    const Picture before = w.working_bitmap;
     w.start_trackbar->set_position(5000); // pushes the black line along
     EXPECT_EQ(w.finish_trackbar->position(), 5000);
     modals.then(ModalWatch::click("yes"));
     click_go();
     ASSERT_EQ(modals.seen.size(), 1u);
     EXPECT_EQ(w.progress_bar->maximum(), 1);
-    EXPECT_TRUE(*w.working_bitmap == before);
+    EXPECT_TRUE(w.working_bitmap == before);
 }
 
 TEST_F(MainWindowTest, WithoutProgressTheDisplayWaitsForTheEnd) {
     Tpd_form& w = *form();
-    const Picture before = *w.working_bitmap;
+    const Picture before = w.working_bitmap;
     w.show_progress_checkbox->setChecked(false);
     bool display_unchanged_during_run = false;
     // Looks at the display when the bar first moves, with rows written.
     QObject::connect(w.progress_bar, &duskline::platform::ProgressBar::valueChanged, &w, [&](int value) {
         if (value > 0 && !display_unchanged_during_run)
             display_unchanged_during_run =
-                w.display_image->picture() == before && !(*w.working_bitmap == before);
+                w.display_image->picture() == before && !(w.working_bitmap == before);
     });
     modals.then(ModalWatch::click("yes"));
     click_go();
     EXPECT_TRUE(display_unchanged_during_run);
-    EXPECT_TRUE(w.display_image->picture() == *w.working_bitmap);
+    EXPECT_TRUE(w.display_image->picture() == w.working_bitmap);
 }
 
 TEST_F(MainWindowTest, RunWithoutMemoryIsUndoneWithItsOwnMessage) {
     Tpd_form& w = *form();
-    w.working_bitmap->set_pixel(0, 0, 1); // the working picture no longer shares the loaded one
-    const Picture before = *w.working_bitmap;
+    w.working_bitmap.set_pixel(0, 0, 1); // the working picture no longer shares the loaded one
+    const Picture before = w.working_bitmap;
     w.display_image->assign(before);
     // The run's own copy of the picture, then the display's copy (shown as the
     // run goes): each in turn finds no memory.
@@ -196,7 +196,7 @@ TEST_F(MainWindowTest, RunWithoutMemoryIsUndoneWithItsOwnMessage) {
 
         ASSERT_EQ(modals.seen.size(), 1u); // the message, no result dialog
         EXPECT_EQ(modals.seen[0].text, "error: not enough memory to darken this picture (1350 x 825 pixels)");
-        EXPECT_TRUE(*w.working_bitmap == before);
+        EXPECT_TRUE(w.working_bitmap == before);
         EXPECT_TRUE(w.display_image->picture() == before);
         EXPECT_FALSE(w.progress_panel->isVisible());
         EXPECT_TRUE(w.top_marker_panel->isVisible());
@@ -206,7 +206,7 @@ TEST_F(MainWindowTest, RunWithoutMemoryIsUndoneWithItsOwnMessage) {
 
 TEST_F(MainWindowTest, GoPasteAndRestoreDoNothingDuringARun) {
     Tpd_form& w = *form();
-    const Picture before = *w.working_bitmap;
+    const Picture before = w.working_bitmap;
     int nested_dialogs = 0;
     QTimer::singleShot(0, &w, [&] {
         QTest::mouseClick(w.go_button, Qt::LeftButton);
@@ -218,16 +218,16 @@ TEST_F(MainWindowTest, GoPasteAndRestoreDoNothingDuringARun) {
     click_go();
     EXPECT_EQ(nested_dialogs, 0);
     ASSERT_EQ(modals.seen.size(), 1u);
-    expect_darkened(before, *w.working_bitmap, 372, 238, 64, duskline::colour_factor_from(20, 30));
+    expect_darkened(before, w.working_bitmap, 372, 238, 64, duskline::colour_factor_from(20, 30));
 }
 
 TEST_F(MainWindowTest, ClosingTheWindowDuringARunUndoesIt) {
     Tpd_form& w = *form();
-    const Picture before = *w.working_bitmap;
+    const Picture before = w.working_bitmap;
     QTimer::singleShot(0, &w, [&w] { w.close(); });
     click_go();
     EXPECT_TRUE(modals.seen.empty());
-    EXPECT_TRUE(*w.working_bitmap == before);
+    EXPECT_TRUE(w.working_bitmap == before);
 }
 
 TEST_F(MainWindowTest, FailureInAHandlerShowsTheErrorBoxAndGoesOn) {

@@ -23,7 +23,7 @@ TEST_F(MainWindowTest, OpensInItsDesignedState) {
     EXPECT_EQ(w.intensity_trackbar->position(), 30);
     EXPECT_EQ(w.colour_trackbar->position(), 20);
     EXPECT_EQ(w.paste_button->text(), "paste new  image");
-    EXPECT_FALSE(result_form->isVisible());
+    EXPECT_FALSE(w.result_form->isVisible());
 
     w.activateWindow();
     QTest::qWait(20);
@@ -47,18 +47,18 @@ TEST_F(MainWindowTest, TabVisitsButtonsThenSliders) {
 
 TEST_F(MainWindowTest, PicturesAreTheSampleAndIndependent) {
     Tpd_form& w = *form();
-    EXPECT_EQ(w.image_width, 1350);
-    EXPECT_EQ(w.image_height, 825);
-    ASSERT_EQ(w.loaded_bitmap->width(), 1350);
-    ASSERT_EQ(w.loaded_bitmap->height(), 825);
-    EXPECT_TRUE(*w.loaded_bitmap == *w.working_bitmap);
-    EXPECT_TRUE(*w.loaded_bitmap == w.display_image->picture());
+    EXPECT_EQ(w.image_width(), 1350);
+    EXPECT_EQ(w.image_height(), 825);
+    ASSERT_EQ(w.loaded_bitmap.width(), 1350);
+    ASSERT_EQ(w.loaded_bitmap.height(), 825);
+    EXPECT_TRUE(w.loaded_bitmap == w.working_bitmap);
+    EXPECT_TRUE(w.loaded_bitmap == w.display_image->picture());
     // One decoded sample, shared until someone writes.
-    EXPECT_TRUE(w.loaded_bitmap->shares_storage_with(w.display_image->picture()));
+    EXPECT_TRUE(w.loaded_bitmap.shares_storage_with(w.display_image->picture()));
 
-    const uint32_t before = w.loaded_bitmap->pixel(10, 700);
-    w.working_bitmap->set_pixel(10, 700, before ^ 0x00FFFFFF);
-    EXPECT_EQ(w.loaded_bitmap->pixel(10, 700), before);
+    const uint32_t before = w.loaded_bitmap.pixel(10, 700);
+    w.working_bitmap.set_pixel(10, 700, before ^ 0x00FFFFFF);
+    EXPECT_EQ(w.loaded_bitmap.pixel(10, 700), before);
     EXPECT_EQ(w.display_image->picture().pixel(10, 700), before);
 }
 
@@ -66,6 +66,6 @@ TEST_F(MainWindowTest, ClosingReleasesThePictures) {
     form()->close();
     EXPECT_TRUE(modals.seen.empty());
     form()->FormDestroy(form());
-    EXPECT_EQ(form()->loaded_bitmap, nullptr);
-    EXPECT_EQ(form()->working_bitmap, nullptr);
+    EXPECT_TRUE(form()->loaded_bitmap.empty());
+    EXPECT_TRUE(form()->working_bitmap.empty());
 }
