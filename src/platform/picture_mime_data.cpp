@@ -10,7 +10,28 @@ namespace duskline::platform {
 namespace {
 
 const QString png_type = QStringLiteral("image/png");
+const QString bmp_type = QStringLiteral("image/bmp");
 const QString qt_image_type = QStringLiteral("application/x-qt-image");
+
+// PNG, then BMP (what receivers ask for most), then every other format Qt
+// writes, then Qt's own in-process image. Listing them all here, in this
+// order, is what puts PNG and BMP first in the list that other programs see
+// (the X clipboard's targets).
+QStringList offered_formats() {
+    QStringList formats = {png_type, bmp_type};
+    for (const QByteArray& type : QImageWriter::supportedMimeTypes()) {
+        const QString format = QString::fromLatin1(type);
+        if (!formats.contains(format))
+            formats.append(format);
+    }
+    formats.append(qt_image_type);
+    return formats;
+}
+
+const QStringList& formats_offered() {
+    static const QStringList formats = offered_formats();
+    return formats;
+}
 
 } // namespace
 
@@ -45,16 +66,18 @@ QByteArray PictureMimeData::png() const {
     return png_;
 }
 
-QStringList PictureMimeData::formats() const { return {png_type, qt_image_type}; }
+QStringList PictureMimeData::formats() const { return formats_offered(); }
 
 bool PictureMimeData::hasFormat(const QString& mime_type) const {
-    return mime_type == png_type || mime_type == qt_image_type;
+    return formats_offered().contains(mime_type);
 }
 
 QVariant PictureMimeData::retrieveData(const QString& mime_type, QMetaType type) const {
     if (mime_type == qt_image_type && type.id() != QMetaType::QByteArray)
         return image();
-    if (mime_type == png_type)
+    // Qt's own image as bytes is a PNG: given the one already made, or Qt
+    // would encode another on every request of it.
+    if (mime_type == png_type || mime_type == qt_image_type)
         return png();
     if (mime_type.startsWith(QLatin1String("image/")))
         return encoded(mime_type);
