@@ -29,6 +29,7 @@
 
 namespace duskline::platform {
 
+// What paste says of data that does not decode.
 inline constexpr const char* unreadable_picture_message =
     "error: the picture on the clipboard could not be read";
 

@@ -17,19 +17,17 @@ const QString qt_image_type = QStringLiteral("application/x-qt-image");
 // writes, then Qt's own in-process image. Listing them all here, in this
 // order, is what puts PNG and BMP first in the list that other programs see
 // (the X clipboard's targets).
-QStringList offered_formats() {
-    QStringList formats = {png_type, bmp_type};
-    for (const QByteArray& type : QImageWriter::supportedMimeTypes()) {
-        const QString format = QString::fromLatin1(type);
-        if (!formats.contains(format))
-            formats.append(format);
-    }
-    formats.append(qt_image_type);
-    return formats;
-}
-
-const QStringList& formats_offered() {
-    static const QStringList formats = offered_formats();
+const QStringList& offered_formats() {
+    static const QStringList formats = [] {
+        QStringList list = {png_type, bmp_type};
+        for (const QByteArray& type : QImageWriter::supportedMimeTypes()) {
+            const QString format = QString::fromLatin1(type);
+            if (!list.contains(format))
+                list.append(format);
+        }
+        list.append(qt_image_type);
+        return list;
+    }();
     return formats;
 }
 
@@ -66,10 +64,10 @@ QByteArray PictureMimeData::png() const {
     return png_;
 }
 
-QStringList PictureMimeData::formats() const { return formats_offered(); }
+QStringList PictureMimeData::formats() const { return offered_formats(); }
 
 bool PictureMimeData::hasFormat(const QString& mime_type) const {
-    return formats_offered().contains(mime_type);
+    return offered_formats().contains(mime_type);
 }
 
 QVariant PictureMimeData::retrieveData(const QString& mime_type, QMetaType type) const {

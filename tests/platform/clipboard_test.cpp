@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "clipboard.h"
+#include "clipboard_helpers.h"
 #include "failure.h"
 #include "pixel_storage.h"
 #include "test_pictures.h"
@@ -32,24 +33,7 @@ QMimeData* encoded(const char* mime_type, const QByteArray& bytes) {
     return contents;
 }
 
-QByteArray encoded_as(const QImage& image, const char* format) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
-
 QByteArray png_of(const QImage& image) { return encoded_as(image, "PNG"); }
-
-std::string failure_of_reading() {
-    try {
-        read_clipboard_picture();
-    } catch (const Failure& failure) {
-        return failure.what();
-    }
-    return "no failure";
-}
 
 TEST(Clipboard, WrittenPictureIsReadBackUnchanged) {
     const Picture picture = patterned_picture(37, 23);

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QColorSpace>
 #include <QGuiApplication>
@@ -14,20 +13,13 @@
 #include <gtest/gtest.h>
 
 #include "clipboard.h"
+#include "clipboard_helpers.h"
 #include "embedded_colour_profile.h"
 #include "png/test_profile.h"
 #include "test_pictures.h"
 
 namespace duskline::platform {
 namespace {
-
-QByteArray encoded_as(const QImage& image, const char* format) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
 
 std::vector<uint8_t> bytes_of(const QByteArray& bytes) {
     return std::vector<uint8_t>(bytes.begin(), bytes.end());

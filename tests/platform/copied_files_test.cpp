@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "clipboard.h"
+#include "clipboard_helpers.h"
 #include "exif_jpeg.h"
 #include "failure.h"
 #include "test_pictures.h"
@@ -47,15 +48,6 @@ void offer(const char* format, const std::string& text) {
     auto* contents = new QMimeData;
     contents->setData(format, QByteArray::fromStdString(text));
     QGuiApplication::clipboard()->setMimeData(contents);
-}
-
-std::string failure_of_reading() {
-    try {
-        read_clipboard_picture();
-    } catch (const Failure& failure) {
-        return failure.what();
-    }
-    return "no failure";
 }
 
 TEST_F(CopiedFiles, FirstReadablePictureAmongTheAddressesIsTaken) {
