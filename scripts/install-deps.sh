@@ -17,6 +17,7 @@ packages=(
     libbenchmark-dev        # bench/
     fonts-liberation2       # metric-compatible stand-in for Arial
     xvfb xauth xclip xdotool  # the end-to-end test in a real X server
+    python3-gi gir1.2-gtk-3.0 # end-to-end: a GTK 3 program on the clipboard's other side
 )
 if [ "${1:-}" = --package ]; then
     packages+=(

@@ -10,13 +10,24 @@
 //
 // Large pictures live in huge-page memory (see pixel_storage.h), so a fresh
 // picture-sized buffer costs little more than writing it.
+//
+// A picture may carry the ICC colour profile its pixels came with: opaque
+// bytes, never changed once made, shared by every copy (and kept when a copy
+// takes its own pixels), so the colours mean the same wherever the picture
+// goes next. Nothing here reads the profile; pixels are transformed as the
+// stored 8-bit values they are.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace duskline {
+
+// An ICC profile's bytes; null for none.
+using ColourProfile = std::shared_ptr<const std::vector<uint8_t>>;
 
 class Picture {
 public:
@@ -55,11 +66,17 @@ public:
     // this picture. Both must have the same size; rows outside are skipped.
     void copy_rows_from(const Picture& source, int32_t first, int32_t count);
 
+    // The colour profile the pixels are in; null when the picture has none
+    // (its colours are then plain sRGB to whoever reads them).
+    const ColourProfile& colour_profile() const { return colour_profile_; }
+    void set_colour_profile(ColourProfile profile) { colour_profile_ = std::move(profile); }
+
     bool shares_storage_with(const Picture& other) const {
         return pixels_ != nullptr && pixels_ == other.pixels_;
     }
 
-    // Same size and the same colours (bits 24-31 ignored).
+    // Same size and the same stored colours (bits 24-31 ignored); the
+    // profiles are not compared.
     friend bool operator==(const Picture& a, const Picture& b);
 
 private:
@@ -75,6 +92,7 @@ private:
     int32_t width_ = 0;
     int32_t height_ = 0;
     std::shared_ptr<uint32_t> pixels_; // width_ * height_ pixels, row after row
+    ColourProfile colour_profile_;
 };
 
 } // namespace duskline

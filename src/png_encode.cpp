@@ -55,6 +55,22 @@ void filter_row(const uint32_t* pixels, int32_t width, bool sub, uint8_t* out) {
     }
 }
 
+// The iCCP chunk's data: the profile's name, a zero byte, the compression
+// method (0, deflate) and the profile as a zlib stream. The name is free text
+// of 1 to 79 Latin-1 characters; receivers use the profile, not its name.
+Bytes iccp_data(const std::vector<uint8_t>& profile) {
+    static const char name[] = "ICC Profile";
+    uLongf packed_size = compressBound(uLong(profile.size()));
+    Bytes data(sizeof name + 1 + packed_size);
+    std::memcpy(data.data(), name, sizeof name); // with its zero byte
+    data[sizeof name] = 0;
+    if (compress2(data.data() + sizeof name + 1, &packed_size, profile.data(), uLong(profile.size()),
+                  Z_DEFAULT_COMPRESSION) != Z_OK)
+        throw std::bad_alloc();
+    data.resize(sizeof name + 1 + packed_size);
+    return data;
+}
+
 struct Strip {
     int32_t first_row = 0;
     int32_t rows = 0;
@@ -171,10 +187,16 @@ bool encode_png(const Picture& picture, const std::function<uint8_t*(size_t size
     put_u32(checksum, uint32_t(adler));
 
     const Bytes head = chunk("IHDR", header, sizeof header);
+    Bytes profile;
+    if (const ColourProfile& icc = picture.colour_profile(); icc != nullptr && !icc->empty()) {
+        const Bytes data = iccp_data(*icc);
+        profile = chunk("iCCP", data.data(), data.size());
+    }
     const Bytes start = chunk("IDAT", zlib_header, sizeof zlib_header);
     const Bytes tail = chunk("IDAT", checksum, sizeof checksum);
     const Bytes end = chunk("IEND", nullptr, 0);
-    size_t size = sizeof signature + head.size() + start.size() + tail.size() + end.size();
+    size_t size = sizeof signature + head.size() + profile.size() + start.size() + tail.size() +
+                  end.size();
     for (const Strip& strip : strips)
         size += strip.idat.size();
 
@@ -187,6 +209,8 @@ bool encode_png(const Picture& picture, const std::function<uint8_t*(size_t size
     };
     put(signature, sizeof signature);
     put(head.data(), head.size());
+    if (!profile.empty())
+        put(profile.data(), profile.size());
     put(start.data(), start.size());
     for (Strip& strip : strips) {
         put(strip.idat.data(), strip.idat.size());

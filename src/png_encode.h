@@ -8,7 +8,8 @@
 // gives a file as small as fast deflate's at several times its speed, and
 // the transfer of the smaller file more than pays for the coding.
 //
-// The file is 8-bit RGB, not interlaced. The rows are cut into strips that
+// The file is 8-bit RGB, not interlaced, and carries the picture's colour
+// profile, when it has one, in an iCCP chunk. The rows are cut into strips that
 // are compressed on several threads at once: each strip ends in a sync
 // flush, so the strips' raw deflate streams join into one zlib stream (the
 // checksum combined from the strips'), and each strip is its own IDAT chunk.

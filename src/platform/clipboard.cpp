@@ -7,13 +7,13 @@
 #include <QImageReader>
 #include <QMimeData>
 
+#include "copied_files.h"
 #include "failure.h"
 #include "picture_mime_data.h"
 
 namespace duskline::platform {
 namespace {
 
-const char* const unreadable_message = "error: the picture on the clipboard could not be read";
 const char* const unwritable_message = "error: the picture could not be put on the clipboard";
 
 bool readable_format(const QString& mime_type) {
@@ -25,24 +25,30 @@ const QMimeData* clipboard_contents() {
     return clipboard != nullptr ? clipboard->mimeData() : nullptr;
 }
 
+// Whether the clipboard's contents are a picture itself (not addresses).
+bool offers_picture(const QMimeData& contents) {
+    if (contents.hasImage())
+        return true;
+    const QStringList formats = contents.formats();
+    return std::any_of(formats.begin(), formats.end(), readable_format);
+}
+
 } // namespace
 
 bool clipboard_has_picture() {
     const QMimeData* contents = clipboard_contents();
-    if (contents == nullptr)
-        return false;
-    if (contents->hasImage())
-        return true;
-    const QStringList formats = contents->formats();
-    return std::any_of(formats.begin(), formats.end(), readable_format);
+    return contents != nullptr && (offers_picture(*contents) || offers_addresses(*contents));
 }
 
 Picture read_clipboard_picture() {
     const QMimeData* contents = clipboard_contents();
     if (contents == nullptr)
-        throw Failure(unreadable_message);
+        throw Failure(unreadable_picture_message);
     if (const auto* own = dynamic_cast<const PictureMimeData*>(contents))
         return own->picture();
+    // Copied files only when there is no picture: a picture always wins.
+    if (!offers_picture(*contents) && offers_addresses(*contents))
+        return read_copied_picture(copied_addresses(*contents));
     // Encoded formats first, in the order offered: their size is known before
     // decoding. Then the image Qt itself gives (in-process, or converted).
     // A format whose data does not decode may be followed by one that does;
@@ -68,7 +74,7 @@ Picture read_clipboard_picture() {
             }
         }
     }
-    throw Failure(unreadable_message);
+    throw Failure(unreadable_picture_message);
 }
 
 void write_clipboard_picture(const Picture& picture) {

@@ -4,14 +4,15 @@
 #include <string>
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QImageReader>
 
+#include "embedded_colour_profile.h"
+#include "keyed_png.h"
 #include "pixel_layout.h"
 
 namespace duskline::platform {
 namespace {
-
-const char* const unreadable_message = "error: the picture on the clipboard could not be read";
 
 // Qt refuses by default to read images above 256 MB. Our own limit is 2^28
 // pixels; in the widest format Qt decodes into for us (16 bits a channel,
@@ -78,6 +79,12 @@ Picture decode_in_place(QImageReader& reader, QSize size, QImage::Format format,
     return picture;
 }
 
+Picture with_embedded_profile(Picture picture, const QByteArray& bytes) {
+    picture.set_colour_profile(embedded_colour_profile(
+        reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())));
+    return picture;
+}
+
 Picture checked_conversion(const QImage& image) {
     check_picture_size(image.width(), image.height());
     try {
@@ -89,12 +96,15 @@ Picture checked_conversion(const QImage& image) {
 
 } // namespace
 
-Picture decode_picture(const QByteArray& bytes) {
+Picture decode_picture(const QByteArray& bytes, OrientationTag orientation) {
     QImageReader::setAllocationLimit(qt_image_reading_limit_mb);
+    if (std::optional<Picture> keyed = decode_keyed_16_bit_png(bytes))
+        return with_embedded_profile(std::move(*keyed), bytes);
     QByteArray data = bytes; // shares, never copies: the buffer only reads
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer); // the format is told by the content
+    reader.setAutoTransform(orientation == OrientationTag::applied);
     const QSize size = reader.size();
     if (size.isValid())
         check_picture_size(size.width(), size.height());
@@ -105,7 +115,7 @@ Picture decode_picture(const QByteArray& bytes) {
         try {
             Picture picture = decode_in_place(reader, size, format, decoded);
             if (!picture.empty())
-                return picture;
+                return with_embedded_profile(std::move(picture), bytes);
         } catch (const std::bad_alloc&) {
             throw PictureOutOfMemory(size.width(), size.height());
         }
@@ -113,8 +123,8 @@ Picture decode_picture(const QByteArray& bytes) {
         decoded = reader.read();
     }
     if (decoded.isNull())
-        throw Failure(unreadable_message);
-    return checked_conversion(decoded);
+        throw Failure(unreadable_picture_message);
+    return with_embedded_profile(checked_conversion(decoded), bytes);
 }
 
 void check_picture_size(int64_t width, int64_t height) {
@@ -174,6 +184,9 @@ QImage image_from_picture(const Picture& picture) {
     QImage image(picture.width(), picture.height(), QImage::Format_RGB32);
     if (image.isNull())
         throw std::bad_alloc();
+    if (const ColourProfile& profile = picture.colour_profile(); profile != nullptr)
+        image.setColorSpace(QColorSpace::fromIccProfile(
+            QByteArray(reinterpret_cast<const char*>(profile->data()), qsizetype(profile->size()))));
     for (int32_t y = 0; y < picture.height(); ++y) {
         const uint32_t* source = picture.row(y);
         auto* target = reinterpret_cast<uint32_t*>(image.scanLine(y));

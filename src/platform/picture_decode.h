@@ -1,9 +1,14 @@
 // Encoded pictures (PNG, JPEG, BMP, ... whatever Qt reads) as plain 24-bit
 // colour: palettes, greyscale and 16-bit channels become 8-bit red, green and
-// blue, and transparency is flattened onto white. Flattening composites the
+// blue, and transparency is flattened onto white. A 16-bit value v becomes
+// round(v x 255 / 65535), that is (v + 128) / 257 in integers (v / 257 is
+// never halfway); alpha too, before flattening. Flattening composites the
 // pixel over white: each channel becomes round(c x a / 255) + 255 - a for
 // colour c and alpha a (0 = transparent, 255 = opaque), so a fully
 // transparent pixel becomes white and an opaque one keeps its colour.
+//
+// The picture keeps the ICC colour profile the PNG or JPEG carries (see
+// embedded_colour_profile.h); its pixels stay the stored values, unconverted.
 //
 // The common formats (8-bit RGB and RGBA, which is nearly every PNG and JPEG)
 // are decoded straight into the picture's own buffer and converted there, so
@@ -24,6 +29,10 @@
 
 namespace duskline::platform {
 
+// What paste says of data that does not decode.
+inline constexpr const char* unreadable_picture_message =
+    "error: the picture on the clipboard could not be read";
+
 inline constexpr int64_t max_picture_pixels = int64_t(1) << 28;
 inline constexpr int64_t max_picture_side = 100'000;
 
@@ -40,11 +49,16 @@ struct PictureOutOfMemory : std::bad_alloc {
     int64_t width, height;
 };
 
+// What a camera's orientation tag (EXIF, in JPEG) does to the picture:
+// ignored, the stored rows as they are (pictures on the clipboard), or
+// applied, the picture turned as a viewer shows it (files).
+enum class OrientationTag { ignored, applied };
+
 // Decodes bytes in any image format Qt reads, told by the content. Throws a
 // Failure when the data cannot be read or states a size beyond the limits
 // (refused before decoding whenever the format states its size up front),
 // and PictureOutOfMemory when memory runs out.
-Picture decode_picture(const QByteArray& bytes);
+Picture decode_picture(const QByteArray& bytes, OrientationTag orientation = OrientationTag::ignored);
 
 // Throws the PictureTooLarge that refuses a picture of width x height pixels, unless
 // it lies within the limits above.
@@ -52,7 +66,8 @@ void check_picture_size(int64_t width, int64_t height);
 
 // Conversions between pictures and Qt images. picture_from_image flattens
 // transparency as above; image_from_picture gives Format_RGB32 (a null image
-// for an empty picture). Both throw std::bad_alloc when memory runs out.
+// for an empty picture) in the picture's colour space, when it has a profile
+// that Qt understands. Both throw std::bad_alloc when memory runs out.
 Picture picture_from_image(const QImage& image);
 QImage image_from_picture(const Picture& picture);
 

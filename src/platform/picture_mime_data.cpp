@@ -10,7 +10,26 @@ namespace duskline::platform {
 namespace {
 
 const QString png_type = QStringLiteral("image/png");
+const QString bmp_type = QStringLiteral("image/bmp");
 const QString qt_image_type = QStringLiteral("application/x-qt-image");
+
+// PNG, then BMP (what receivers ask for most), then every other format Qt
+// writes, then Qt's own in-process image. Listing them all here, in this
+// order, is what puts PNG and BMP first in the list that other programs see
+// (the X clipboard's targets).
+const QStringList& offered_formats() {
+    static const QStringList formats = [] {
+        QStringList list = {png_type, bmp_type};
+        for (const QByteArray& type : QImageWriter::supportedMimeTypes()) {
+            const QString format = QString::fromLatin1(type);
+            if (!list.contains(format))
+                list.append(format);
+        }
+        list.append(qt_image_type);
+        return list;
+    }();
+    return formats;
+}
 
 } // namespace
 
@@ -45,16 +64,18 @@ QByteArray PictureMimeData::png() const {
     return png_;
 }
 
-QStringList PictureMimeData::formats() const { return {png_type, qt_image_type}; }
+QStringList PictureMimeData::formats() const { return offered_formats(); }
 
 bool PictureMimeData::hasFormat(const QString& mime_type) const {
-    return mime_type == png_type || mime_type == qt_image_type;
+    return offered_formats().contains(mime_type);
 }
 
 QVariant PictureMimeData::retrieveData(const QString& mime_type, QMetaType type) const {
     if (mime_type == qt_image_type && type.id() != QMetaType::QByteArray)
         return image();
-    if (mime_type == png_type)
+    // Qt's own image as bytes is a PNG: given the one already made, or Qt
+    // would encode another on every request of it.
+    if (mime_type == png_type || mime_type == qt_image_type)
         return png();
     if (mime_type.startsWith(QLatin1String("image/")))
         return encoded(mime_type);

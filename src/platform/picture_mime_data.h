@@ -1,7 +1,10 @@
 // The program's own picture on the clipboard.
 //
 // Other programs ask for the picture when they paste, in the format they
-// prefer; nearly all ask for PNG first. The PNG is encoded on worker threads
+// prefer; nearly all ask for PNG first. The formats are offered in the order
+// PNG, BMP, then the others Qt writes; each carries the picture's colour
+// profile where the format can hold it (PNG always; JPEG and others when Qt
+// understands the profile). The PNG is encoded on worker threads
 // from the moment the picture goes on the clipboard, so a request is answered
 // from ready bytes; one that comes earlier waits for the encoder, not for a
 // whole encoding of its own. Every other format is encoded at most once, on

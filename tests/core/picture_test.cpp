@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <new>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,22 @@ TEST(Picture, CopiesAreIndependentValues) {
     c.mutable_row(0)[2] = 0xABCDEF;
     EXPECT_EQ(a.pixel(2, 0), 0u);
     EXPECT_EQ(c.pixel(2, 0), 0xABCDEFu);
+}
+
+TEST(Picture, ColourProfileTravelsWithEveryCopy) {
+    EXPECT_EQ(Picture(2, 2).colour_profile(), nullptr); // none unless given
+    Picture a(3, 2);
+    const auto profile = std::make_shared<const std::vector<uint8_t>>(std::vector<uint8_t>{1, 2, 3});
+    a.set_colour_profile(profile);
+    Picture b = a;
+    b.set_pixel(0, 0, 0x102030); // b takes its own pixels, and keeps the profile
+    EXPECT_FALSE(b.shares_storage_with(a));
+    EXPECT_EQ(b.colour_profile(), profile);
+    EXPECT_EQ(a.colour_profile(), profile);
+    Picture c = b;
+    c.set_colour_profile(nullptr);
+    EXPECT_EQ(b.colour_profile(), profile);
+    EXPECT_TRUE(c == b); // equality is about the stored colours
 }
 
 TEST(Picture, AccessOutsideHasNoEffectAndReadsZero) {

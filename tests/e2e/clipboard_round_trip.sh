@@ -1,32 +1,46 @@
 #!/usr/bin/env bash
 # End to end, in a real X server with the real clipboard: another program
-# (xclip) offers a PNG, the real duskline pastes it, darkens it with GO,
-# answers "yes  -  copy image", and the PNG that xclip then reads back must be
-# exactly the transformed picture.
+# offers a picture, the real duskline pastes it, darkens it with GO, answers
+# "yes  -  copy image", and the picture another program then reads back must
+# be exactly the transformed one.
 #
-#   clipboard_round_trip.sh <duskline> <picture_tool>
+#   clipboard_round_trip.sh <duskline> <picture_tool> [scenario]
+#
+# Scenarios, by who offers and who reads back:
+#   xclip    xclip offers a PNG and reads the PNG back; copy lists PNG, then
+#            BMP, first among its formats (the default)
+#   gtk      a GTK 3 program (gtk_peer.py) offers and reads, each as GTK does
+#   qt       a Qt program (picture_tool offer / read) offers and reads
+#   file     xclip offers the address of a JPEG file (as a file manager's
+#            "Copy" does), tagged "turned 90 degrees clockwise": the picture
+#            pasted is the file's, turned as a viewer shows it
+#   profile  xclip offers a PNG with the Display P3 colour profile: the PNG
+#            read back carries the same profile
 set -euo pipefail
 program=$1
 tool=$2
+scenario=${3:-xclip}
+here=$(cd "$(dirname "$0")" && pwd)
 
 if [ -z "${DISPLAY:-}" ] || [ "${E2E_INSIDE_XVFB:-}" != 1 ]; then
     exec env E2E_INSIDE_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" "$@"
 fi
 
-unset QT_QPA_PLATFORM # the program runs on the X server, not offscreen
+unset QT_QPA_PLATFORM # the programs run on the X server, not offscreen
+export NO_AT_BRIDGE=1  # GTK: no accessibility bus to look for
 work=$(mktemp -d)
 pid=""
-xclip_pid=""
+peer_pid=""
 # Ends only the processes this test started, by their ids: the user's own
 # xclip (serving their real clipboard, say) is none of its business.
 cleanup() {
     [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-    [ -n "$xclip_pid" ] && kill "$xclip_pid" 2>/dev/null || true
+    [ -n "$peer_pid" ] && kill "$peer_pid" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() { echo "FAIL ($scenario): $*" >&2; exit 1; }
 
 # Waits for a window whose name matches, and prints its id.
 window() {
@@ -43,17 +57,52 @@ click() { # window x y: a click at client coordinates of the window
     sleep 0.3
 }
 
-"$tool" make "$work/in.png" 640 480
-# In the foreground (-quiet) xclip does not fork away, so $! is the process
-# that serves the picture; it ends by itself when the program copies.
-xclip -quiet -selection clipboard -t image/png -i "$work/in.png" > "$work/xclip.log" 2>&1 &
-xclip_pid=$!
-offered() { grep -qx "image/png" <<< "$(xclip -selection clipboard -t TARGETS -o 2>/dev/null)"; }
-for _ in $(seq 1 100); do
-    offered && break
-    sleep 0.1
-done
-offered || fail "xclip does not offer the picture"
+targets() { xclip -selection clipboard -t TARGETS -o 2>/dev/null || true; }
+
+# Waits until the clipboard offers the format.
+wait_for_target() {
+    for _ in $(seq 1 100); do
+        grep -qx "$1" <<< "$(targets)" && return 0
+        sleep 0.1
+    done
+    fail "the clipboard does not offer $1"
+}
+
+# The peers below serve the clipboard in the foreground, so $! is the
+# process that serves it; each ends by itself when the program copies.
+in=$work/in.png
+expected=$work/in.png # what the program is given, as the reader sees it
+case $scenario in
+xclip | profile)
+    "$tool" make "$in" 640 480 $([ "$scenario" = profile ] && echo display-p3)
+    xclip -quiet -selection clipboard -t image/png -i "$in" > "$work/peer.log" 2>&1 &
+    peer_pid=$!
+    wait_for_target image/png
+    ;;
+gtk)
+    "$tool" make "$in" 640 480
+    /usr/bin/python3 "$here/gtk_peer.py" offer "$in" > "$work/peer.log" 2>&1 &
+    peer_pid=$!
+    wait_for_target image/png
+    ;;
+qt)
+    "$tool" make "$in" 640 480
+    "$tool" offer "$in" > "$work/peer.log" 2>&1 &
+    peer_pid=$!
+    wait_for_target image/png
+    ;;
+file)
+    in="$work/holiday photo.jpg" # the space goes into the address as %20
+    expected=$work/expected.png
+    # Stored upright, 480 x 640; shown turned, 640 x 480 as in the others.
+    "$tool" oriented "$in" "$expected" 480 640
+    printf 'file://%s\r\n' "${in// /%20}" |
+        xclip -quiet -selection clipboard -t text/uri-list -i > "$work/peer.log" 2>&1 &
+    peer_pid=$!
+    wait_for_target text/uri-list
+    ;;
+*) fail "no such scenario" ;;
+esac
 
 "$program" > "$work/program.log" 2>&1 &
 pid=$!
@@ -62,6 +111,8 @@ sleep 0.5
 
 click "$main" 453 608 # "paste new  image" (384, 594, 138 x 28)
 kill -0 "$pid" || fail "the program ended after paste"
+# An error box now would have the program's name alone as its caption.
+xdotool search --onlyvisible --name "^duskline$" > /dev/null 2>&1 && fail "paste showed a message"
 
 click "$main" 566 607 # GO (532, 593, 69 x 29)
 dialog=$(window "finished") || fail "the result dialog did not appear"
@@ -73,7 +124,19 @@ box=$(window "^duskline$") || fail "no message after the copy"
 xdotool windowfocus --sync "$box" key Return
 sleep 0.3
 
-xclip -selection clipboard -t image/png -o > "$work/out.png" || fail "no picture on the clipboard"
-"$tool" check "$work/in.png" "$work/out.png" || fail "the copied picture is not the transformed one"
+out=$work/out.png
+case $scenario in
+gtk) /usr/bin/python3 "$here/gtk_peer.py" read "$out" || fail "GTK read no picture" ;;
+qt) "$tool" read "$out" || fail "Qt read no picture" ;;
+*) xclip -selection clipboard -t image/png -o > "$out" || fail "no picture on the clipboard" ;;
+esac
+"$tool" check "$expected" "$out" || fail "the copied picture is not the transformed one"
+case $scenario in
+xclip)
+    first_two=$(targets | grep '^image/' | head -2 | tr '\n' ' ')
+    [ "$first_two" = "image/png image/bmp " ] || fail "copy lists its formats as: $first_two..."
+    ;;
+profile) "$tool" same-profile "$in" "$out" || fail "the colour profile did not survive" ;;
+esac
 kill -0 "$pid" || fail "the program ended unexpectedly"
-echo "PASS: pasted, darkened and copied back exactly"
+echo "PASS ($scenario): pasted, darkened and copied back exactly"

@@ -1,9 +1,22 @@
-// The other side of the end-to-end test: makes the picture that goes onto the
-// clipboard, and checks the picture that comes back against the transform.
+// The other side of the end-to-end tests: makes the pictures that go onto
+// the clipboard, checks the pictures that come back against the transform,
+// and is the Qt program that offers and reads pictures on the X clipboard.
 //
-//   picture_tool make <out.png> <width> <height>
+//   picture_tool make <out.png> <width> <height> [display-p3]
+//   picture_tool oriented <out.jpg> <expected.png> <width> <height>
 //   picture_tool check <in.png> <out.png>
+//   picture_tool same-profile <in.png> <out.png>
+//   picture_tool offer <picture>
+//   picture_tool read <out.png>
 //   picture_tool photo <photograph> <width> <height> <out.png> <out.jpg>
+// make tags the picture with the Display P3 colour profile when asked.
+// oriented writes a JPEG whose orientation tag says "turned 90 degrees
+// clockwise", and the picture a viewer shows for it: its stored pixels
+// turned by index arithmetic of our own, not by the decoder's.
+// same-profile checks that both files carry the same ICC profile.
+// offer puts the picture on the clipboard as a Qt program does and serves
+// it until another program takes the clipboard over (a minute at most);
+// read saves the clipboard's picture as a Qt program reads it (both on X).
 // photo makes a photograph of any size for the benchmarks: the given one
 // scaled smoothly, with the sensor noise of a real camera's picture, so that
 // it compresses as a camera's photograph does (PNG at zlib's fastest level,
@@ -16,24 +29,101 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <string_view>
 
+#include <QClipboard>
+#include <QColorSpace>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QTimer>
 
 #include "clipboard.h"
 #include "darkening.h"
+#include "embedded_colour_profile.h"
 #include "layout.h"
+#include "platform/exif_jpeg.h"
 #include "strengths.h"
 
 using duskline::Picture;
 
 namespace {
 
-int make(const char* path, int width, int height) {
+QImage pattern(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             image.setPixel(x, y, qRgb((x * 5 + y) % 256, (y * 3) % 256, (x ^ y) % 256));
+    return image;
+}
+
+int make(const char* path, int width, int height, bool display_p3) {
+    QImage image = pattern(width, height);
+    if (display_p3)
+        image.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+    return image.save(path, "PNG") ? 0 : 1;
+}
+
+int oriented(const char* jpeg_path, const char* expected_path, int width, int height) {
+    const QByteArray jpeg = duskline::jpeg_with_orientation(pattern(width, height), 6);
+    QFile file(jpeg_path);
+    if (jpeg.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size())
+        return 1;
+    const QImage stored = QImage::fromData(jpeg).convertToFormat(QImage::Format_RGB32);
+    if (stored.size() != QSize(width, height))
+        return 1;
+    // Turned 90 degrees clockwise: the stored pixel (x, y) is shown at
+    // (height - 1 - y, x).
+    QImage shown(height, width, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            shown.setPixel(height - 1 - y, x, stored.pixel(x, y));
+    return shown.save(expected_path, "PNG") ? 0 : 1;
+}
+
+duskline::ColourProfile profile_of(const char* path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    const QByteArray bytes = file.readAll();
+    return duskline::embedded_colour_profile(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                             size_t(bytes.size()));
+}
+
+int same_profile(const char* in_path, const char* out_path) {
+    const duskline::ColourProfile in = profile_of(in_path), out = profile_of(out_path);
+    if (in == nullptr || out == nullptr || *in != *out) {
+        std::fprintf(stderr, "profiles differ: %zu bytes in, %zu bytes out\n",
+                     in != nullptr ? in->size() : 0, out != nullptr ? out->size() : 0);
+        return 1;
+    }
+    // And Qt, reading the file as a receiving program does, sees that profile.
+    if (QImage(out_path).colorSpace() != QImage(in_path).colorSpace())
+        return 1;
+    std::printf("the same %zu-byte colour profile came back\n", out->size());
+    return 0;
+}
+
+int offer(const char* path) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QImage image(path);
+    if (image.isNull())
+        return 1;
+    QObject::connect(clipboard, &QClipboard::changed, [clipboard](QClipboard::Mode mode) {
+        if (mode == QClipboard::Clipboard && !clipboard->ownsClipboard())
+            QGuiApplication::quit();
+    });
+    clipboard->setImage(image);
+    QTimer::singleShot(60'000, &QGuiApplication::quit);
+    return QGuiApplication::exec();
+}
+
+int read(const char* path) {
+    const QImage image = QGuiApplication::clipboard()->image();
+    if (image.isNull()) {
+        std::fprintf(stderr, "no picture on the clipboard\n");
+        return 1;
+    }
     return image.save(path, "PNG") ? 0 : 1;
 }
 
@@ -88,15 +178,29 @@ int check(const char* in_path, const char* out_path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const std::string_view mode = argc > 1 ? argv[1] : "";
+    // The clipboard's two modes work on the X server, the rest anywhere.
+    const bool on_x = mode == "offer" || mode == "read";
+    setenv("QT_QPA_PLATFORM", on_x ? "xcb" : "offscreen", 1);
     QGuiApplication app(argc, argv);
-    if (argc == 5 && std::string_view(argv[1]) == "make")
-        return make(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
-    if (argc == 4 && std::string_view(argv[1]) == "check")
+    if ((argc == 5 || argc == 6) && mode == "make")
+        return make(argv[2], std::atoi(argv[3]), std::atoi(argv[4]),
+                    argc == 6 && std::string_view(argv[5]) == "display-p3");
+    if (argc == 6 && mode == "oriented")
+        return oriented(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]));
+    if (argc == 4 && mode == "check")
         return check(argv[2], argv[3]);
-    if (argc == 7 && std::string_view(argv[1]) == "photo")
+    if (argc == 4 && mode == "same-profile")
+        return same_profile(argv[2], argv[3]);
+    if (argc == 3 && mode == "offer")
+        return offer(argv[2]);
+    if (argc == 3 && mode == "read")
+        return read(argv[2]);
+    if (argc == 7 && mode == "photo")
         return photo(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argv[5], argv[6]);
-    std::fprintf(stderr, "usage: picture_tool make <out.png> <w> <h> | check <in.png> <out.png>"
+    std::fprintf(stderr, "usage: picture_tool make <out.png> <w> <h> [display-p3]"
+                         " | oriented <out.jpg> <expected.png> <w> <h> | check <in.png> <out.png>"
+                         " | same-profile <in.png> <out.png> | offer <picture> | read <out.png>"
                          " | photo <photograph> <w> <h> <out.png> <out.jpg>\n");
     return 2;
 }

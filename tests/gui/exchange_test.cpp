@@ -69,14 +69,19 @@ TEST_F(MainWindowTest, PasteThatFailsChangesNothing) {
     Tpd_form& w = *form();
     const struct {
         const char* name;
+        const char* format;
         QByteArray png;
         int64_t allocations; // before memory runs out; -1: never
         const char* message;
     } cases[] = {
         // Reported as failures are, in the error box (a full stop appended).
-        {"unreadable data", "not a PNG", -1, "error: the picture on the clipboard could not be read."},
-        {"no memory for the picture", QByteArray(), 0,
+        {"unreadable data", "image/png", "not a PNG", -1,
+         "error: the picture on the clipboard could not be read."},
+        {"no memory for the picture", "image/png", QByteArray(), 0,
          "error: not enough memory to paste this picture (1000 x 800 pixels)"},
+        {"a copied address elsewhere", "text/uri-list", "https://example.org/cat.jpg\r\n", -1,
+         "error: the copied address is not a file on this computer (https://example.org/cat.jpg); "
+         "pictures elsewhere are not fetched."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -89,7 +94,7 @@ TEST_F(MainWindowTest, PasteThatFailsChangesNothing) {
             image.save(&buffer, "PNG");
         }
         auto* offered = new QMimeData;
-        offered->setData("image/png", png);
+        offered->setData(c.format, png);
         QGuiApplication::clipboard()->setMimeData(offered);
         const Picture loaded = w.loaded_bitmap, working = w.working_bitmap;
         const QSize display = w.display_image->size();

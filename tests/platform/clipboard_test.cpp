@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "clipboard.h"
+#include "clipboard_helpers.h"
 #include "failure.h"
 #include "pixel_storage.h"
 #include "test_pictures.h"
@@ -32,24 +33,7 @@ QMimeData* encoded(const char* mime_type, const QByteArray& bytes) {
     return contents;
 }
 
-QByteArray encoded_as(const QImage& image, const char* format) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
-
 QByteArray png_of(const QImage& image) { return encoded_as(image, "PNG"); }
-
-std::string failure_of_reading() {
-    try {
-        read_clipboard_picture();
-    } catch (const Failure& failure) {
-        return failure.what();
-    }
-    return "no failure";
-}
 
 TEST(Clipboard, WrittenPictureIsReadBackUnchanged) {
     const Picture picture = patterned_picture(37, 23);
@@ -64,19 +48,31 @@ TEST(Clipboard, WrittenPictureIsReadBackUnchanged) {
                                                              int(picture.pixel(5, 3) >> 16)));
 }
 
-TEST(Clipboard, CopyOffersPngFirstAndEncodesEachFormatOnce) {
+TEST(Clipboard, CopyOffersPngThenBmpAndEncodesEachFormatOnce) {
     const Picture picture = patterned_picture(37, 23);
     write_clipboard_picture(picture);
     const QMimeData* contents = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(contents, nullptr);
-    EXPECT_EQ(contents->formats().value(0), "image/png");
-    const QByteArray png = contents->data("image/png");
-    EXPECT_EQ(decode_picture(png), picture);
-    const QByteArray bmp = contents->data("image/bmp");
-    EXPECT_EQ(decode_picture(bmp), picture);
-    // Asked again, the same bytes: nothing is encoded twice.
-    EXPECT_EQ(contents->data("image/png").constData(), png.constData());
-    EXPECT_EQ(contents->data("image/bmp").constData(), bmp.constData());
+    const QStringList formats = contents->formats();
+    ASSERT_GE(formats.size(), 3);
+    EXPECT_EQ(formats[0], "image/png");
+    EXPECT_EQ(formats[1], "image/bmp");
+    EXPECT_TRUE(formats.contains("image/jpeg"));
+    EXPECT_EQ(decode_picture(contents->data("image/png")), picture);
+    EXPECT_EQ(decode_picture(contents->data("image/bmp")), picture);
+    // A clipboard manager saving everything asks for every format; asked
+    // again, each gives the same bytes: nothing is encoded twice. Qt's own
+    // image as bytes is the PNG already made.
+    std::vector<QByteArray> first;
+    for (const QString& format : formats)
+        first.push_back(contents->data(format));
+    for (qsizetype i = 0; i < formats.size(); ++i) {
+        SCOPED_TRACE(formats[i].toStdString());
+        EXPECT_FALSE(first[size_t(i)].isEmpty());
+        EXPECT_EQ(contents->data(formats[i]).constData(), first[size_t(i)].constData());
+    }
+    EXPECT_EQ(contents->data("application/x-qt-image").constData(),
+              contents->data("image/png").constData());
 }
 
 TEST(Clipboard, DecodingTakesOnePictureBufferAndNamesTheSizeWhenShort) {
@@ -117,10 +113,12 @@ TEST(Clipboard, OnlyReadableImagesCountAsPictures) {
     QGuiApplication::clipboard()->setText("a picture of a cat");
     EXPECT_FALSE(clipboard_has_picture());
 
+    // Copied files count: paste then says what the addresses hold.
     auto* files = new QMimeData;
-    files->setUrls({QUrl("file:///tmp/cat.png")});
+    files->setUrls({QUrl("file:///nonexistent/cat.png")});
     offer(files);
-    EXPECT_FALSE(clipboard_has_picture());
+    EXPECT_TRUE(clipboard_has_picture());
+    EXPECT_EQ(failure_of_reading(), "error: the copied file could not be opened (/nonexistent/cat.png)");
 
     // An encoded image only (as other programs offer it): readable.
     const Picture picture = patterned_picture(5, 4);

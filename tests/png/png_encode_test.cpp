@@ -1,6 +1,9 @@
 // The clipboard's PNG, decoded by libpng (not by the encoder's own code, nor
 // by Qt): every pixel comes back, whatever the size, strips and threads.
+#include <algorithm>
 #include <atomic>
+#include <csetjmp>
+#include <memory>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,6 +13,7 @@
 
 #include "picture.h"
 #include "png_encode.h"
+#include "png/test_profile.h"
 
 namespace duskline {
 namespace {
@@ -90,6 +94,49 @@ TEST(PngEncode, PhotographLikeRowsShrink) {
     const std::vector<uint8_t> bytes = encoded(picture, {});
     EXPECT_TRUE(decoded_by_libpng(bytes) == picture);
     EXPECT_LT(bytes.size(), size_t(800) * 600 * 3 / 2);
+}
+
+// The iCCP chunk's profile as libpng reads it; empty when there is none.
+std::vector<uint8_t> profile_by_libpng(const std::vector<uint8_t>& bytes, std::string& name) {
+    struct Reader {
+        const std::vector<uint8_t>& bytes;
+        size_t at = 0;
+    } reader{bytes};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    std::vector<uint8_t> profile;
+    if (setjmp(png_jmpbuf(png)) == 0) {
+        png_set_read_fn(png, &reader, [](png_structp p, png_bytep out, size_t size) {
+            auto* r = static_cast<Reader*>(png_get_io_ptr(p));
+            if (size > r->bytes.size() - r->at)
+                png_error(p, "truncated");
+            std::copy_n(r->bytes.data() + r->at, size, out);
+            r->at += size;
+        });
+        png_read_info(png, info);
+        png_charp profile_name = nullptr;
+        int method = 0;
+        png_bytep data = nullptr;
+        png_uint_32 size = 0;
+        if (png_get_iCCP(png, info, &profile_name, &method, &data, &size) == PNG_INFO_iCCP) {
+            profile.assign(data, data + size);
+            name = profile_name;
+        }
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    return profile;
+}
+
+TEST(PngEncode, ColourProfileGoesIntoAnIccpChunk) {
+    Picture picture = noise_picture(40, 30, 5);
+    std::string name;
+    EXPECT_TRUE(profile_by_libpng(encoded(picture, {}), name).empty()); // none: none written
+    const std::vector<uint8_t> profile = test_icc_profile(5000, 1);
+    picture.set_colour_profile(std::make_shared<const std::vector<uint8_t>>(profile));
+    const std::vector<uint8_t> bytes = encoded(picture, {});
+    EXPECT_EQ(profile_by_libpng(bytes, name), profile);
+    EXPECT_EQ(name, "ICC Profile");
+    EXPECT_TRUE(decoded_by_libpng(bytes) == picture);
 }
 
 TEST(PngEncode, StoppedEncoderReservesNothing) {

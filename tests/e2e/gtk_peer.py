@@ -1,0 +1,53 @@
+#!/usr/bin/python3
+"""The GTK 3 program on the other side of the clipboard in the end-to-end tests.
+
+  gtk_peer.py offer <picture>   puts the picture on the clipboard as GTK does
+                                (PNG first, then every format gdk-pixbuf
+                                writes) and serves it until another program
+                                takes the clipboard over (a minute at most)
+  gtk_peer.py read <out.png>    reads the clipboard's picture as GTK does (it
+                                asks for the format it prefers) and saves it
+
+Runs with Debian's Python (/usr/bin/python3), which has PyGObject.
+"""
+import sys
+
+import gi
+
+gi.require_version("Gdk", "3.0")
+gi.require_version("Gtk", "3.0")
+from gi.repository import Gdk, GdkPixbuf, GLib, Gtk  # noqa: E402
+
+SERVE_AT_MOST_SECONDS = 60
+
+
+def offer(path):
+    clipboard = Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD)
+
+    def owner_changed(_clipboard, event):
+        # Our own window owns it right after set_image; any other owner (a
+        # window GDK does not know: None) means someone else took over.
+        if event.owner is None:
+            Gtk.main_quit()
+
+    clipboard.connect("owner-change", owner_changed)
+    clipboard.set_image(GdkPixbuf.Pixbuf.new_from_file(path))
+    GLib.timeout_add_seconds(SERVE_AT_MOST_SECONDS, Gtk.main_quit)
+    Gtk.main()
+    return 0
+
+
+def read(path):
+    pixbuf = Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD).wait_for_image()
+    if pixbuf is None:
+        print("gtk_peer: no picture on the clipboard", file=sys.stderr)
+        return 1
+    pixbuf.savev(path, "png", [], [])
+    return 0
+
+
+if __name__ == "__main__":
+    if len(sys.argv) == 3 and sys.argv[1] in ("offer", "read"):
+        sys.exit((offer if sys.argv[1] == "offer" else read)(sys.argv[2]))
+    print(__doc__, file=sys.stderr)
+    sys.exit(2)
