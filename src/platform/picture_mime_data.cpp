@@ -17,15 +17,27 @@ const QString qt_image_type = QStringLiteral("application/x-qt-image");
 // writes, then Qt's own in-process image. Listing them all here, in this
 // order, is what puts PNG and BMP first in the list that other programs see
 // (the X clipboard's targets).
+// Formats no receiver of a photograph wants: XPM is text, a 24-megapixel
+// picture takes half a minute and 240 MB to write (which a clipboard manager
+// saving every format at exit would wait for); XBM and PBM keep one bit a
+// pixel.
+bool offered(const QString& format) {
+    return format != QLatin1String("image/x-xpixmap") &&
+           format != QLatin1String("image/x-xbitmap") &&
+           format != QLatin1String("image/x-portable-bitmap");
+}
+
+// What other programs are offered. Qt's own image type stays out of the list,
+// since Qt offers every format it writes wherever that type is listed; the
+// program itself still finds its image (hasFormat).
 const QStringList& offered_formats() {
     static const QStringList formats = [] {
         QStringList list = {png_type, bmp_type};
         for (const QByteArray& type : QImageWriter::supportedMimeTypes()) {
             const QString format = QString::fromLatin1(type);
-            if (!list.contains(format))
+            if (!list.contains(format) && offered(format))
                 list.append(format);
         }
-        list.append(qt_image_type);
         return list;
     }();
     return formats;
@@ -67,7 +79,7 @@ QByteArray PictureMimeData::png() const {
 QStringList PictureMimeData::formats() const { return offered_formats(); }
 
 bool PictureMimeData::hasFormat(const QString& mime_type) const {
-    return offered_formats().contains(mime_type);
+    return mime_type == qt_image_type || offered_formats().contains(mime_type);
 }
 
 QVariant PictureMimeData::retrieveData(const QString& mime_type, QMetaType type) const {
