@@ -6,7 +6,7 @@ BUILD      ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)
 
-.PHONY: run test bench build deps sanitize tsan windows-core-test package clean
+.PHONY: run test bench build deps sanitize tsan windows-core-test package format format-check clean
 
 run: build
 	@scripts/start-program.sh $(BUILD)/src/duskline
@@ -55,6 +55,14 @@ package:
 	rm -f $(BUILD)-package/duskline_*.deb duskline_*.deb
 	cd $(BUILD)-package && cpack -G DEB
 	cp $(BUILD)-package/duskline_*.deb .
+
+# The C++ sources in the committed style (.clang-format); CI checks it holds.
+SOURCES = $(shell git ls-files '*.cpp' '*.h')
+format:
+	clang-format -i $(SOURCES)
+format-check:
+	@scripts/install-deps.sh clang-format
+	clang-format --dry-run -Werror $(SOURCES)
 
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
