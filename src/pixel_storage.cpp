@@ -168,9 +168,16 @@ void prepare_pixels(size_t count) {
     if (!uses_huge_pages(count) || count > largest_prepared)
         return;
     Keep& k = keep();
+    // The last preparation (done or nearly: it only writes memory) is waited
+    // for without the lock, which it takes to hand its buffers over.
+    std::thread previous;
+    {
+        std::lock_guard lock(k.mutex);
+        previous = std::move(k.preparing);
+    }
+    if (previous.joinable())
+        previous.join();
     std::lock_guard lock(k.mutex);
-    if (k.preparing.joinable())
-        k.preparing.join(); // the last one is done or nearly: it only writes memory
     k.preparing = std::thread([count, &k] {
         for (size_t i = 0; i < most_kept; ++i) {
             Mapping buffer;
