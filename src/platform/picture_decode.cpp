@@ -112,8 +112,14 @@ Picture decode_picture(const QByteArray& bytes) {
     } else {
         decoded = reader.read();
     }
-    if (decoded.isNull())
+    if (decoded.isNull()) {
+        // Qt's reader tells no more than that it failed. When the image it
+        // decodes into cannot be had, memory is what it lacked.
+        if (size.isValid() && !size.isEmpty() && format != QImage::Format_Invalid &&
+            QImage(size, format).isNull())
+            throw PictureOutOfMemory(size.width(), size.height());
         throw Failure(unreadable_message);
+    }
     return checked_conversion(decoded);
 }
 

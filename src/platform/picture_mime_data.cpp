@@ -17,20 +17,7 @@ const QString qt_image_type = QStringLiteral("application/x-qt-image");
 PictureMimeData::PictureMimeData(const Picture& picture) : picture_(picture) {
     // The encoder reads picture_ but never copies the value: its storage's
     // count of owners changes only on this thread.
-    png_future_ = std::async(std::launch::async, [this] {
-        QByteArray bytes;
-        try {
-            PngOptions options;
-            options.stop = &stop_;
-            encode_png(picture_, [&bytes](size_t size) {
-                bytes.resize(qsizetype(size));
-                return reinterpret_cast<uint8_t*>(bytes.data());
-            }, options);
-        } catch (...) {
-            bytes.clear(); // Qt encodes from the image instead, if it can
-        }
-        return bytes;
-    });
+    png_future_ = std::async(std::launch::async, [this] { return encoded_png(); });
 }
 
 PictureMimeData::~PictureMimeData() {
@@ -42,7 +29,26 @@ PictureMimeData::~PictureMimeData() {
 QByteArray PictureMimeData::png() const {
     if (png_future_.valid())
         png_ = png_future_.get();
+    // The encoder found no memory; by the time the PNG is asked for, there
+    // may be some again.
+    if (png_.isEmpty())
+        png_ = encoded_png();
     return png_;
+}
+
+QByteArray PictureMimeData::encoded_png() const {
+    QByteArray bytes;
+    try {
+        PngOptions options;
+        options.stop = &stop_;
+        encode_png(picture_, [&bytes](size_t size) {
+            bytes.resize(qsizetype(size));
+            return reinterpret_cast<uint8_t*>(bytes.data());
+        }, options);
+    } catch (...) {
+        bytes.clear(); // Qt encodes from the image instead, if it can
+    }
+    return bytes;
 }
 
 QStringList PictureMimeData::formats() const { return {png_type, qt_image_type}; }
