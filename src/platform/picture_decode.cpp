@@ -1,6 +1,7 @@
 #include "picture_decode.h"
 
 #include <algorithm>
+#include <climits>
 #include <string>
 
 #include <QBuffer>
@@ -95,7 +96,9 @@ Picture decode_picture(const QByteArray& bytes) {
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer); // the format is told by the content
-    const QSize size = reader.size();
+    QSize size = reader.size();
+    if (size.height() < 0 && size.height() > INT_MIN)
+        size.setHeight(-size.height()); // a top-down BMP's, as it is stored
     if (size.isValid())
         check_picture_size(size.width(), size.height());
 
