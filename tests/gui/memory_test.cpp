@@ -24,12 +24,14 @@
 #include <QMimeData>
 #include <zlib.h>
 
+#include "address_sanitizer.h"
 #include "clipboard.h"
 #include "main_window_fixture.h"
 #include "picture_mime_data.h"
 #include "pixel_storage.h"
 
 using duskline::Picture;
+using duskline::test::address_sanitizer;
 
 namespace {
 
@@ -157,14 +159,6 @@ TEST_F(MainWindowTest, EachPictureBufferThatCannotBeHadLeavesTheWindowWorking) {
 // A real shortage: a child process with a small address space.
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool address_sanitizer = true;
-#elif defined(__has_feature)
-constexpr bool address_sanitizer = __has_feature(address_sanitizer);
-#else
-constexpr bool address_sanitizer = false;
-#endif
 
 constexpr size_t mib = size_t(1) << 20;
 

@@ -16,20 +16,14 @@
 #include <QImage>
 #include <QMimeData>
 
+#include "address_sanitizer.h"
 #include "clipboard.h"
 #include "main_window_fixture.h"
 
 using duskline::Picture;
+using duskline::test::address_sanitizer;
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool address_sanitizer = true;
-#elif defined(__has_feature)
-constexpr bool address_sanitizer = __has_feature(address_sanitizer);
-#else
-constexpr bool address_sanitizer = false;
-#endif
 
 size_t entries_in(const char* directory) {
     const std::filesystem::directory_iterator entries(directory);
