@@ -5,8 +5,9 @@
 BUILD      ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
 
-.PHONY: run test bench build deps sanitize tsan windows-core-test package format format-check clean
+.PHONY: run test bench build deps sanitize tsan fuzz windows-core-test package format format-check clean
 
 run: build
 	@scripts/start-program.sh $(BUILD)/src/duskline
@@ -41,6 +42,12 @@ tsan: deps
 	cd $(BUILD)-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	    ctest -L threads --no-tests=error --output-on-failure -j $(JOBS)
 
+# Arbitrary bytes as clipboard pictures, for FUZZ_SECONDS seconds, through
+# the code that takes a paste in: clang's libFuzzer under ASan and UBSan, from
+# the seed corpus in tests/fuzz/corpus. A finding fails it.
+fuzz:
+	JOBS=$(JOBS) scripts/fuzz.sh $(BUILD)-fuzz $(FUZZ_SECONDS)
+
 # The core's unit tests built for 64-bit Windows with MinGW-w64 and run under
 # Wine.
 windows-core-test:
@@ -72,4 +79,4 @@ deps:
 	@scripts/install-deps.sh
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-tsan $(BUILD)-windows $(BUILD)-package duskline_*.deb
+	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-tsan $(BUILD)-fuzz $(BUILD)-windows $(BUILD)-package duskline_*.deb

@@ -132,6 +132,18 @@ struct GiveBack {
     }
 };
 
+// Waits for the preparation under way, if any, without holding the lock,
+// which the preparation takes to hand its buffers over.
+void wait_for_preparation(Keep& k) {
+    std::thread preparing;
+    {
+        std::lock_guard lock(k.mutex);
+        preparing = std::move(k.preparing);
+    }
+    if (preparing.joinable())
+        preparing.join();
+}
+
 std::shared_ptr<uint32_t> shared(size_t count, Mapping mapping) {
     const size_t bytes = mapping.bytes;
     return {std::exchange(mapping.pixels, nullptr), GiveBack{count, bytes}};
@@ -168,9 +180,8 @@ void prepare_pixels(size_t count) {
     if (!uses_huge_pages(count) || count > largest_prepared)
         return;
     Keep& k = keep();
+    wait_for_preparation(k); // the last one is done or nearly: it only writes memory
     std::lock_guard lock(k.mutex);
-    if (k.preparing.joinable())
-        k.preparing.join(); // the last one is done or nearly: it only writes memory
     k.preparing = std::thread([count, &k] {
         for (size_t i = 0; i < most_kept; ++i) {
             Mapping buffer;
@@ -191,13 +202,7 @@ void prepare_pixels(size_t count) {
 
 void release_kept_pixels() {
     Keep& k = keep();
-    std::thread preparing;
-    {
-        std::lock_guard lock(k.mutex);
-        preparing = std::move(k.preparing);
-    }
-    if (preparing.joinable())
-        preparing.join();
+    wait_for_preparation(k);
     std::lock_guard lock(k.mutex);
     k.buffers.clear();
 }

@@ -1,6 +1,7 @@
 #include "picture_decode.h"
 
 #include <algorithm>
+#include <climits>
 #include <string>
 
 #include <QBuffer>
@@ -105,7 +106,9 @@ Picture decode_picture(const QByteArray& bytes, OrientationTag orientation) {
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer); // the format is told by the content
     reader.setAutoTransform(orientation == OrientationTag::applied);
-    const QSize size = reader.size();
+    QSize size = reader.size();
+    if (size.height() < 0 && size.height() > INT_MIN)
+        size.setHeight(-size.height()); // a top-down BMP's, as it is stored
     if (size.isValid())
         check_picture_size(size.width(), size.height());
 
@@ -122,8 +125,14 @@ Picture decode_picture(const QByteArray& bytes, OrientationTag orientation) {
     } else {
         decoded = reader.read();
     }
-    if (decoded.isNull())
+    if (decoded.isNull()) {
+        // Qt's reader tells no more than that it failed. When the image it
+        // decodes into cannot be had, memory is what it lacked.
+        if (size.isValid() && !size.isEmpty() && format != QImage::Format_Invalid &&
+            QImage(size, format).isNull())
+            throw PictureOutOfMemory(size.width(), size.height());
         throw Failure(unreadable_picture_message);
+    }
     return with_embedded_profile(checked_conversion(decoded), bytes);
 }
 

@@ -13,10 +13,6 @@ const QString png_type = QStringLiteral("image/png");
 const QString bmp_type = QStringLiteral("image/bmp");
 const QString qt_image_type = QStringLiteral("application/x-qt-image");
 
-// PNG, then BMP (what receivers ask for most), then every other format Qt
-// writes, then Qt's own in-process image. Listing them all here, in this
-// order, is what puts PNG and BMP first in the list that other programs see
-// (the X clipboard's targets).
 // Formats no receiver of a photograph wants: XPM is text, a 24-megapixel
 // picture takes half a minute and 240 MB to write (which a clipboard manager
 // saving every format at exit would wait for); XBM and PBM keep one bit a
@@ -27,7 +23,10 @@ bool offered(const QString& format) {
            format != QLatin1String("image/x-portable-bitmap");
 }
 
-// What other programs are offered. Qt's own image type stays out of the list,
+// What other programs are offered: PNG, then BMP (what receivers ask for
+// most), then every other format Qt writes; listing them all here, in this
+// order, is what puts PNG and BMP first in the X clipboard's targets. Qt's
+// own image type stays out of the list,
 // since Qt offers every format it writes wherever that type is listed; the
 // program itself still finds its image (hasFormat).
 const QStringList& offered_formats() {
@@ -48,20 +47,7 @@ const QStringList& offered_formats() {
 PictureMimeData::PictureMimeData(const Picture& picture) : picture_(picture) {
     // The encoder reads picture_ but never copies the value: its storage's
     // count of owners changes only on this thread.
-    png_future_ = std::async(std::launch::async, [this] {
-        QByteArray bytes;
-        try {
-            PngOptions options;
-            options.stop = &stop_;
-            encode_png(picture_, [&bytes](size_t size) {
-                bytes.resize(qsizetype(size));
-                return reinterpret_cast<uint8_t*>(bytes.data());
-            }, options);
-        } catch (...) {
-            bytes.clear(); // Qt encodes from the image instead, if it can
-        }
-        return bytes;
-    });
+    png_future_ = std::async(std::launch::async, [this] { return encoded_png(); });
 }
 
 PictureMimeData::~PictureMimeData() {
@@ -73,7 +59,26 @@ PictureMimeData::~PictureMimeData() {
 QByteArray PictureMimeData::png() const {
     if (png_future_.valid())
         png_ = png_future_.get();
+    // The encoder found no memory; by the time the PNG is asked for, there
+    // may be some again.
+    if (png_.isEmpty())
+        png_ = encoded_png();
     return png_;
+}
+
+QByteArray PictureMimeData::encoded_png() const {
+    QByteArray bytes;
+    try {
+        PngOptions options;
+        options.stop = &stop_;
+        encode_png(picture_, [&bytes](size_t size) {
+            bytes.resize(qsizetype(size));
+            return reinterpret_cast<uint8_t*>(bytes.data());
+        }, options);
+    } catch (...) {
+        bytes.clear(); // Qt encodes from the image instead, if it can
+    }
+    return bytes;
 }
 
 QStringList PictureMimeData::formats() const { return offered_formats(); }

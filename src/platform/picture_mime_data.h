@@ -34,8 +34,9 @@ public:
     ~PictureMimeData() override;
 
     const Picture& picture() const { return picture_; }
-    // The PNG's bytes, waiting for the encoder if need be; empty when it
-    // failed (out of memory).
+    // The PNG's bytes, waiting for the encoder if need be. When the encoder
+    // found no memory, the PNG is encoded again here; empty when that fails
+    // too.
     QByteArray png() const;
 
     QStringList formats() const override;
@@ -46,6 +47,9 @@ protected:
 
 private:
     QImage image() const;
+    // Encodes the PNG, on whichever thread calls; empty when memory runs out
+    // or the encoder is stopped.
+    QByteArray encoded_png() const;
     QByteArray encoded(const QString& mime_type) const;
 
     const Picture picture_;

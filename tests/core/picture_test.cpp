@@ -1,5 +1,7 @@
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <future>
 #include <new>
 #include <thread>
 #include <vector>
@@ -118,6 +120,25 @@ TEST(PixelStorage, PreparedBuffersArriveInTheBackground) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(duskline::kept_pixel_buffers(), 2u);
     duskline::prepare_pixels(100); // small pictures need no preparing
+    duskline::release_kept_pixels();
+    EXPECT_EQ(duskline::kept_pixel_buffers(), 0u);
+}
+
+TEST(PixelStorage, PreparingAgainWhileAPreparationRunsGoesOn) {
+    // Two pastes in a row: the first paste's buffers (64 MiB each) are still
+    // being written when the second asks for its own.
+    duskline::release_kept_pixels();
+    std::promise<void> prepared;
+    std::future<void> done = prepared.get_future();
+    std::thread([&prepared] {
+        duskline::prepare_pixels(size_t(1) << 24);
+        duskline::prepare_pixels((size_t(1) << 24) + 1);
+        prepared.set_value();
+    }).detach();
+    if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        ADD_FAILURE() << "the second preparation waits for ever for the first";
+        std::_Exit(1); // the threads hold the buffers' lock: nothing else can run
+    }
     duskline::release_kept_pixels();
     EXPECT_EQ(duskline::kept_pixel_buffers(), 0u);
 }

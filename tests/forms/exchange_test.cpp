@@ -12,18 +12,6 @@
 
 using duskline::Picture;
 
-namespace {
-
-void put_picture_on_clipboard(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, qRgb(x * 7 % 256, y * 3 % 256, (x + y) % 256));
-    QGuiApplication::clipboard()->setImage(image);
-}
-
-} // namespace
-
 TEST_F(MainWindowTest, PasteWithoutAPictureChangesNothing) {
     Tpd_form& w = *form();
     const Picture before = w.working_bitmap;

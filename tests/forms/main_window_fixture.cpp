@@ -1,6 +1,18 @@
 #include "main_window_fixture.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+
 #include "controls.h"
+
+void put_picture_on_clipboard(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(x * 7 % 256, y * 3 % 256, (x + y) % 256));
+    QGuiApplication::clipboard()->setImage(image);
+}
 
 void MainWindowTest::SetUp() {
     duskline::platform::set_up_application("duskline");

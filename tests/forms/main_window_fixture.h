@@ -23,6 +23,11 @@ inline const char* const copied_message = "The image has been copied to the clip
                                           "It can now be pasted into any image editor program.";
 #endif
 
+// Puts a width x height picture on the clipboard as an image, the way another
+// window of this process would: pixel (x, y) is red x * 7, green y * 3, blue
+// x + y, each modulo 256.
+void put_picture_on_clipboard(int width, int height);
+
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override;
