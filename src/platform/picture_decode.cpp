@@ -11,6 +11,7 @@
 #include "embedded_colour_profile.h"
 #include "keyed_png.h"
 #include "pixel_layout.h"
+#include "png_decode.h"
 
 namespace duskline::platform {
 namespace {
@@ -86,6 +87,30 @@ Picture with_embedded_profile(Picture picture, const QByteArray& bytes) {
     return picture;
 }
 
+// Plain 8-bit RGB PNG (what pasted photographs nearly always are) decoded by
+// our own decoder: straight into picture pixels with no conversion pass, the
+// unfiltering beside the inflating on a second thread. Null when the data is
+// no such PNG, for Qt to read. (Qt turns no PNG by an orientation tag, so
+// neither does this.)
+Picture decode_plain_png(const QByteArray& bytes) {
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
+    const auto size = size_t(bytes.size());
+    const std::optional<PngSize> stated = png_size(data, size);
+    if (!stated)
+        return Picture();
+    check_picture_size(stated->width, stated->height);
+    Picture picture;
+    PngDecoding decoding;
+    try {
+        decoding = decode_png(data, size, picture);
+    } catch (const std::bad_alloc&) {
+        throw PictureOutOfMemory(stated->width, stated->height);
+    }
+    if (decoding == PngDecoding::unreadable)
+        throw Failure(unreadable_picture_message);
+    return decoding == PngDecoding::decoded ? picture : Picture();
+}
+
 Picture checked_conversion(const QImage& image) {
     check_picture_size(image.width(), image.height());
     try {
@@ -98,6 +123,8 @@ Picture checked_conversion(const QImage& image) {
 } // namespace
 
 Picture decode_picture(const QByteArray& bytes, OrientationTag orientation) {
+    if (Picture picture = decode_plain_png(bytes); !picture.empty())
+        return with_embedded_profile(std::move(picture), bytes);
     QImageReader::setAllocationLimit(qt_image_reading_limit_mb);
     if (std::optional<Picture> keyed = decode_keyed_16_bit_png(bytes))
         return with_embedded_profile(std::move(*keyed), bytes);

@@ -1,0 +1,58 @@
+// PNG files decoded without a toolkit, for the case that pasting a
+// photograph meets nearly always: 8-bit RGB, not interlaced, no transparency
+// chunk. Every other kind of PNG is left to a general decoder.
+//
+// The filtered rows ((3W + 1) x H bytes) are inflated into the tail of the
+// picture's own 4WH-byte buffer and unfiltered front to back into its pixels:
+// output row y ends at 4W(y + 1), which never passes the start of filtered
+// row y + 1, so a picture costs one picture-sized buffer and nothing more.
+// On two processors the inflating and the unfiltering overlap, one thread
+// each, the unfiltering a window (32 KiB) and a few rows behind.
+//
+// The inflating is our own, not zlib's, which takes most of the time of a
+// photograph: it reads the stream straight from the IDAT chunks wherever they
+// are cut, copies matches from the output in place (zlib copies every byte
+// once more into a window of its own), and decodes two short literal codes
+// with one table look-up.
+//
+// The zlib stream's Adler-32 checksum is checked; chunk CRCs are not (the
+// checksum already covers every pixel).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "picture.h"
+
+namespace duskline {
+
+struct PngSize {
+    uint32_t width;  // 1 .. 2^31 - 1
+    uint32_t height; // 1 .. 2^31 - 1
+};
+
+// The size that the header of a PNG file states, of whatever kind; nullopt
+// when data does not begin with a PNG signature and a well-formed IHDR chunk.
+std::optional<PngSize> png_size(const uint8_t* data, size_t size);
+
+enum class PngDecoding {
+    decoded,
+    not_taken,  // not a PNG of the kind decoded here: another decoder's turn
+    unreadable, // of that kind, but broken: truncated, bad data, bad checksum
+};
+
+struct PngDecodeOptions {
+    unsigned threads = 0; // 0: two where there are two processors; 1: one
+};
+
+// Decodes data into out. The caller checks the stated size (png_size) first:
+// the picture is allocated at that size, and std::bad_alloc is thrown when the
+// memory is not there. When out already has the stated size, its own memory
+// is decoded into (writing it, so nobody else should hold it); otherwise out
+// is replaced. On not_taken out is as it was; on unreadable its pixels are
+// unspecified. Never reads outside data, whatever it holds.
+PngDecoding decode_png(const uint8_t* data, size_t size, Picture& out,
+                       const PngDecodeOptions& options = {});
+
+} // namespace duskline
