@@ -106,8 +106,9 @@ Picture decode_plain_png(const QByteArray& bytes) {
     } catch (const std::bad_alloc&) {
         throw PictureOutOfMemory(stated->width, stated->height);
     }
-    if (decoding == PngDecoding::unreadable)
-        throw Failure(unreadable_picture_message);
+    // A file this decoder finds broken goes to Qt's reader all the same: Qt
+    // then says whether it reads, so a fault of ours can cost time, never a
+    // picture.
     return decoding == PngDecoding::decoded ? picture : Picture();
 }
 
