@@ -58,11 +58,13 @@ double peak_mib() {
             return std::stod(line.substr(6)) / 1024.0;
     return 0;
 }
-void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+void reset_peak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 // Answers the result dialog with "yes" as soon as it is shown, noting when.
 class DialogAnswerer : public QObject {
-public:
+  public:
     Clock::time_point shown;
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show) {

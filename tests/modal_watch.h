@@ -34,7 +34,7 @@ struct SeenModal {
 };
 
 class ModalWatch {
-public:
+  public:
     using Answer = std::function<void(QWidget*)>;
 
     explicit ModalWatch(bool answer_with_escape = false) : escape_(answer_with_escape) {
@@ -63,7 +63,7 @@ public:
 
     std::vector<SeenModal> seen;
 
-private:
+  private:
     void poll() {
         QWidget* modal = QApplication::activeModalWidget();
         if (modal == nullptr) {

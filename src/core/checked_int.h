@@ -40,15 +40,31 @@ template <typename T> inline T checked_abs(T a) {
 }
 } // namespace detail
 
-inline int32_t add32(int32_t a, int32_t b) { return detail::checked_add(a, b); }
-inline int32_t sub32(int32_t a, int32_t b) { return detail::checked_sub(a, b); }
-inline int32_t mul32(int32_t a, int32_t b) { return detail::checked_mul(a, b); }
-inline int32_t abs32(int32_t a) { return detail::checked_abs(a); }
+inline int32_t add32(int32_t a, int32_t b) {
+    return detail::checked_add(a, b);
+}
+inline int32_t sub32(int32_t a, int32_t b) {
+    return detail::checked_sub(a, b);
+}
+inline int32_t mul32(int32_t a, int32_t b) {
+    return detail::checked_mul(a, b);
+}
+inline int32_t abs32(int32_t a) {
+    return detail::checked_abs(a);
+}
 
-inline int64_t add64(int64_t a, int64_t b) { return detail::checked_add(a, b); }
-inline int64_t sub64(int64_t a, int64_t b) { return detail::checked_sub(a, b); }
-inline int64_t mul64(int64_t a, int64_t b) { return detail::checked_mul(a, b); }
-inline int64_t abs64(int64_t a) { return detail::checked_abs(a); }
+inline int64_t add64(int64_t a, int64_t b) {
+    return detail::checked_add(a, b);
+}
+inline int64_t sub64(int64_t a, int64_t b) {
+    return detail::checked_sub(a, b);
+}
+inline int64_t mul64(int64_t a, int64_t b) {
+    return detail::checked_mul(a, b);
+}
+inline int64_t abs64(int64_t a) {
+    return detail::checked_abs(a);
+}
 
 // Stores a 64-bit value into a 32-bit signed integer, with the range check.
 inline int32_t to_int32(int64_t v) {

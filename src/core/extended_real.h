@@ -56,9 +56,15 @@ inline extended checked_result(extended a, extended b, extended r) {
 }
 } // namespace detail
 
-inline extended ext_add(extended a, extended b) { return detail::checked_result(a, b, a + b); }
-inline extended ext_sub(extended a, extended b) { return detail::checked_result(a, b, a - b); }
-inline extended ext_mul(extended a, extended b) { return detail::checked_result(a, b, a * b); }
+inline extended ext_add(extended a, extended b) {
+    return detail::checked_result(a, b, a + b);
+}
+inline extended ext_sub(extended a, extended b) {
+    return detail::checked_result(a, b, a - b);
+}
+inline extended ext_mul(extended a, extended b) {
+    return detail::checked_result(a, b, a * b);
+}
 
 inline extended ext_div(extended a, extended b) {
     if (b == 0) [[unlikely]] {

@@ -12,39 +12,39 @@
 namespace duskline {
 
 class Failure : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // Checked 32- or 64-bit signed integer addition, subtraction, multiplication
 // or absolute value that overflowed its type.
 class IntegerOverflow : public Failure {
-public:
+  public:
     IntegerOverflow() : Failure("Integer overflow") {}
 };
 
 // A value stored into a 32-bit signed integer lay outside its range.
 class RangeCheckError : public Failure {
-public:
+  public:
     RangeCheckError() : Failure("Range check error") {}
 };
 
 // A non-zero real divided by zero.
 class FloatZeroDivide : public Failure {
-public:
+  public:
     FloatZeroDivide() : Failure("Floating point division by zero") {}
 };
 
 // An invalid real operation: 0/0, inf - inf, 0 * inf, or rounding a NaN or a
 // value outside the 64-bit integer range.
 class FloatInvalidOperation : public Failure {
-public:
+  public:
     FloatInvalidOperation() : Failure("Invalid floating point operation") {}
 };
 
 // A real operation on finite values whose result is too large to represent.
 class FloatOverflow : public Failure {
-public:
+  public:
     FloatOverflow() : Failure("Floating point overflow") {}
 };
 

@@ -62,7 +62,9 @@ int32_t finish_slider_left(int32_t display_width, int32_t client_width) {
     return std::min(add32(display_width, 34), sub32(client_width, 26));
 }
 
-int32_t side_slider_height(int32_t display_height) { return add32(display_height, 29); }
+int32_t side_slider_height(int32_t display_height) {
+    return add32(display_height, 29);
+}
 
 int32_t position_to_row(int32_t position, int32_t height, int32_t max) {
     return to_int32(round_to_int64(ext_div(mul32(position, height), max)));

@@ -30,7 +30,7 @@ namespace duskline {
 using ColourProfile = std::shared_ptr<const std::vector<uint8_t>>;
 
 class Picture {
-public:
+  public:
     Picture() = default;
     // A black picture. Throws std::bad_alloc when the memory is not there;
     // negative sizes count as 0.
@@ -79,7 +79,7 @@ public:
     // profiles are not compared.
     friend bool operator==(const Picture& a, const Picture& b);
 
-private:
+  private:
     bool contains(int32_t x, int32_t y) const {
         return x >= 0 && y >= 0 && x < width_ && y < height_;
     }

@@ -102,7 +102,9 @@ Mapping Mapping::of(size_t count) {
     return mapping;
 }
 
-Mapping::~Mapping() { delete[] pixels; }
+Mapping::~Mapping() {
+    delete[] pixels;
+}
 
 #endif
 
@@ -151,9 +153,13 @@ std::shared_ptr<uint32_t> shared(size_t count, Mapping mapping) {
 
 } // namespace
 
-bool uses_huge_pages(size_t count) { return count >= smallest_large; }
+bool uses_huge_pages(size_t count) {
+    return count >= smallest_large;
+}
 
-void fail_pixel_allocations_after(int64_t successes) { allocations_before_failure = successes; }
+void fail_pixel_allocations_after(int64_t successes) {
+    allocations_before_failure = successes;
+}
 
 std::shared_ptr<uint32_t> allocate_pixels(size_t count) {
     count_allocation();

@@ -103,5 +103,6 @@ void Tpd_form::copy_buttonClick(QObject* /*sender*/) {
 
 void Tpd_form::help_buttonClick(QObject* /*sender*/) {
     if (!platform::open_in_browser(QString::fromStdString(help_url)))
-        ShowMessage("error: unable to open your browser window and connect to the Pellamar web site");
+        ShowMessage(
+            "error: unable to open your browser window and connect to the Pellamar web site");
 }

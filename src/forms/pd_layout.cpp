@@ -28,8 +28,12 @@ const QColor silver(192, 192, 192);
 const QColor white(255, 255, 255);
 const QColor black(0, 0, 0);
 
-QFont arial(int pixels) { return pixel_font("Arial", pixels, true); }
-QFont trebuchet(int pixels) { return pixel_font("Trebuchet MS", pixels, true); }
+QFont arial(int pixels) {
+    return pixel_font("Arial", pixels, true);
+}
+QFont trebuchet(int pixels) {
+    return pixel_font("Trebuchet MS", pixels, true);
+}
 
 constexpr Qt::Alignment at_bottom = Qt::AlignLeft | Qt::AlignBottom;
 
@@ -56,8 +60,8 @@ Tpd_form::~Tpd_form() {
 }
 
 void Tpd_form::create_controls() {
-    Label2 = make_label(this, {780, 624, 178, 16}, "drag corner to fit screen >>> ", arial(12), silver,
-                        Qt::AlignRight | Qt::AlignBottom);
+    Label2 = make_label(this, {780, 624, 178, 16}, "drag corner to fit screen >>> ", arial(12),
+                        silver, Qt::AlignRight | Qt::AlignBottom);
     anchor(Label2, Anchor::right_bottom);
     darkness_label = make_label(this, {140, 575, 40, 16}, "+10", trebuchet(15), white, at_bottom);
     anchor(darkness_label, Anchor::left_bottom);
@@ -79,8 +83,8 @@ void Tpd_form::create_controls() {
     Label1 = make_label(this, {832, 572, 100, 20}, "show progress", arial(13), white,
                         Qt::AlignLeft | Qt::AlignVCenter);
     anchor(Label1, Anchor::left_bottom);
-    Label5 = make_label(this, {10, 624, 159, 16}, "a Pellamar companion", arial(12), silver,
-                        at_bottom);
+    Label5 =
+        make_label(this, {10, 624, 159, 16}, "a Pellamar companion", arial(12), silver, at_bottom);
     anchor(Label5, Anchor::left_bottom);
     size_label = make_label(this, {724, 604, 120, 16}, "1350 x 825    67%", arial(13), silver,
                             Qt::AlignLeft | Qt::AlignTop);
@@ -123,9 +127,9 @@ void Tpd_form::create_controls() {
 
     // The Tab key's round: the buttons, the check box, then the sliders;
     // cancel joins at the end while it is shown.
-    QWidget* tab_order[] = {paste_button,       copy_button,     show_progress_checkbox,
-                            restore_button,     help_button,     intensity_trackbar,
-                            colour_trackbar,    start_trackbar,  finish_trackbar,
+    QWidget* tab_order[] = {paste_button,    copy_button,    show_progress_checkbox,
+                            restore_button,  help_button,    intensity_trackbar,
+                            colour_trackbar, start_trackbar, finish_trackbar,
                             cancel_button};
     for (size_t i = 1; i < std::size(tab_order); ++i)
         setTabOrder(tab_order[i - 1], tab_order[i]);

@@ -31,20 +31,21 @@ namespace {
 // progress no more often than that.
 std::chrono::steady_clock::duration frame_interval(const QWidget& window) {
     const QScreen* screen = window.screen();
-    const double rate = screen != nullptr && screen->refreshRate() >= 1 ? screen->refreshRate() : 60;
+    const double rate =
+        screen != nullptr && screen->refreshRate() >= 1 ? screen->refreshRate() : 60;
     return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(1 / rate));
 }
 
 // Runs a clean-up however the scope is left.
 template <typename F> class Finally {
-public:
+  public:
     explicit Finally(F f) : f_(f) {}
     ~Finally() { f_(); }
     Finally(const Finally&) = delete;
     Finally& operator=(const Finally&) = delete;
 
-private:
+  private:
     F f_;
 };
 
@@ -183,7 +184,9 @@ void Tpd_form::go_buttonClick(QObject* /*sender*/) {
     bottom_marker_panel->show();
 }
 
-void Tpd_form::cancel_buttonClick(QObject* /*sender*/) { cancel_requested = true; }
+void Tpd_form::cancel_buttonClick(QObject* /*sender*/) {
+    cancel_requested = true;
+}
 
 void Tpd_form::refresh_display_rows(int32_t first, int32_t count) {
     display_image->assign_rows(working_bitmap, first, count);

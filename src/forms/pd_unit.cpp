@@ -47,8 +47,8 @@ void Tpd_form::FormResize(QObject* /*sender*/) {
     start_trackbar->resize(start_trackbar->width(), side_slider_height(display_height));
     finish_trackbar->resize(finish_trackbar->width(), start_trackbar->height());
 
-    top_marker_panel->move(top_marker_panel->x(),
-                           line_top(start_trackbar->position(), start_trackbar->max(), display_height));
+    top_marker_panel->move(top_marker_panel->x(), line_top(start_trackbar->position(),
+                                                           start_trackbar->max(), display_height));
     top_marker_panel->resize(display_width, top_marker_panel->height());
     bottom_marker_panel->move(
         bottom_marker_panel->x(),
@@ -62,17 +62,17 @@ void Tpd_form::FormResize(QObject* /*sender*/) {
 }
 
 void Tpd_form::start_trackbarChange(QObject* /*sender*/) {
-    top_marker_panel->move(top_marker_panel->x(),
-                           line_top(start_trackbar->position(), start_trackbar->max(),
-                                    display_image->height()));
+    top_marker_panel->move(
+        top_marker_panel->x(),
+        line_top(start_trackbar->position(), start_trackbar->max(), display_image->height()));
     if (start_trackbar->position() > finish_trackbar->position())
         finish_trackbar->set_position(start_trackbar->position());
 }
 
 void Tpd_form::finish_trackbarChange(QObject* /*sender*/) {
-    bottom_marker_panel->move(bottom_marker_panel->x(),
-                              line_top(finish_trackbar->position(), finish_trackbar->max(),
-                                       display_image->height()));
+    bottom_marker_panel->move(
+        bottom_marker_panel->x(),
+        line_top(finish_trackbar->position(), finish_trackbar->max(), display_image->height()));
     if (finish_trackbar->position() < start_trackbar->position())
         start_trackbar->set_position(finish_trackbar->position());
 }

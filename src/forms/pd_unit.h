@@ -11,20 +11,20 @@
 #include <memory>
 #include <string>
 
+#include "progress_bar.h"
 #include <QCheckBox>
 #include <QLabel>
-#include "progress_bar.h"
 
+#include "controls.h"
 #include "display_image.h"
 #include "form.h"
 #include "picture.h"
 #include "picture_button.h"
-#include "controls.h"
 #include "result_unit.h"
 #include "slider.h"
 
 class Tpd_form : public duskline::platform::Form {
-public:
+  public:
     // Creates every control in its designed state, then runs FormCreate.
     Tpd_form();
     // Runs FormDestroy, then the controls are released.
@@ -90,10 +90,10 @@ public:
     // window, which shows it from go_buttonClick.
     const std::unique_ptr<Tresult_form> result_form;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void create_controls();
     void connect_handlers();
     // Brings the display up to date with rows first .. first + count - 1 of

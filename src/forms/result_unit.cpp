@@ -15,7 +15,8 @@ QPushButton* answer_button(Tresult_form* dialog, const QRect& bounds, const QStr
                            int result) {
     auto* button = new QPushButton(text, dialog);
     button->setGeometry(bounds);
-    QObject::connect(button, &QPushButton::clicked, dialog, [dialog, result] { dialog->done(result); });
+    QObject::connect(button, &QPushButton::clicked, dialog,
+                     [dialog, result] { dialog->done(result); });
     return button;
 }
 
@@ -54,7 +55,9 @@ Tresult_form::Tresult_form()
     });
 }
 
-void Tresult_form::FormCreate(QObject* /*sender*/) { resize(460, 40); }
+void Tresult_form::FormCreate(QObject* /*sender*/) {
+    resize(460, 40);
+}
 
 int Tresult_form::ShowModal() {
     const int result = exec();

@@ -8,7 +8,7 @@
 #include <QPushButton>
 
 class Tresult_form : public QDialog {
-public:
+  public:
     // The answers ShowModal() returns (the standard dialog results).
     static constexpr int result_yes = 1;      // ok_button: keep the result
     static constexpr int result_undo = 2;     // undo_button, or closed any other way
@@ -26,6 +26,6 @@ public:
 
     void FormCreate(QObject* sender);
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
 };

@@ -12,7 +12,7 @@
 namespace duskline::platform {
 
 class Application : public QApplication {
-public:
+  public:
     // argc must outlive the application, as for QApplication.
     Application(int& argc, char** argv);
 

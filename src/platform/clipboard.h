@@ -3,8 +3,8 @@
 // Reading takes the first offered format that decodes (see picture_decode.h
 // for what arrives and the size limits); the program's own picture, copied
 // earlier, is taken back as it is. A clipboard without a picture but with the
-// addresses of copied files gives the first file's picture (copied_files.h). Writing offers the picture as PNG first,
-// encoded in the background, and in every other format Qt writes, each
+// addresses of copied files gives the first file's picture (copied_files.h). Writing offers the
+// picture as PNG first, encoded in the background, and in every other format Qt writes, each
 // encoded on request (see picture_mime_data.h).
 #pragma once
 

@@ -17,7 +17,7 @@ namespace {
 constexpr int slider_thumb_length = 24;
 
 class ClassicStyle : public QProxyStyle {
-public:
+  public:
     using QProxyStyle::QProxyStyle;
 
     int pixelMetric(PixelMetric metric, const QStyleOption* option,

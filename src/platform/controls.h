@@ -27,13 +27,13 @@ QLabel* make_label(QWidget* parent, const QRect& bounds, const QString& text, co
 // A push button raising on_click for mouse clicks, the keyboard while it has
 // the focus, and click_from_program().
 class PushButton : public QPushButton {
-public:
+  public:
     PushButton(QWidget* parent, const QRect& bounds, const QString& text, const QFont& font);
     // Clicks the button from code; a failure of on_click is thrown again here.
     void click_from_program();
     std::function<void()> on_click;
 
-protected:
+  protected:
     // Enter and Return click the button that has the focus, as Space does.
     void keyPressEvent(QKeyEvent* event) override;
 };

@@ -39,7 +39,9 @@ bool is_local(const QUrl& address) {
            (address.host().isEmpty() || address.host() == QLatin1String("localhost"));
 }
 
-std::string quoted(const QString& text) { return "(" + text.toStdString() + ")"; }
+std::string quoted(const QString& text) {
+    return "(" + text.toStdString() + ")";
+}
 
 // Why the address gives no picture; nothing when it gives one.
 struct Attempt {
@@ -49,10 +51,9 @@ struct Attempt {
 
 Attempt picture_at(const QUrl& address) {
     if (!is_local(address))
-        return {std::nullopt,
-                "error: the copied address is not a file on this computer " +
-                    quoted(address.toDisplayString(QUrl::RemovePassword)) +
-                    "; pictures elsewhere are not fetched"};
+        return {std::nullopt, "error: the copied address is not a file on this computer " +
+                                  quoted(address.toDisplayString(QUrl::RemovePassword)) +
+                                  "; pictures elsewhere are not fetched"};
     const QString path = address.toLocalFile();
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
@@ -74,7 +75,8 @@ Attempt picture_at(const QUrl& address) {
     } catch (const PictureTooLarge&) {
         throw;
     } catch (const Failure&) {
-        return {std::nullopt, "error: the picture in the copied file could not be read " + quoted(path)};
+        return {std::nullopt,
+                "error: the picture in the copied file could not be read " + quoted(path)};
     }
 }
 

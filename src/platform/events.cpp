@@ -27,13 +27,13 @@ std::exception_ptr pending;
 
 // Restores a value when the scope ends, also when it ends by an exception.
 template <typename T> class Restore {
-public:
+  public:
     Restore(T& variable, T value) : variable_(variable), saved_(std::exchange(variable, value)) {}
     ~Restore() { variable_ = std::move(saved_); }
     Restore(const Restore&) = delete;
     Restore& operator=(const Restore&) = delete;
 
-private:
+  private:
     T& variable_;
     T saved_;
 };
@@ -41,7 +41,7 @@ private:
 // A message box that centres itself, frame included, on the primary screen
 // once it knows its own size, that is when it is shown.
 class CentredMessageBox : public QMessageBox {
-protected:
+  protected:
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event); // sizes the box to its text
         if (!event->spontaneous())

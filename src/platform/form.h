@@ -27,7 +27,7 @@ enum class Anchor { left_top, left_bottom, right_bottom };
 QPoint screen_centred_position(const QSize& frame_size);
 
 class Form : public QWidget {
-public:
+  public:
     Form(int designed_client_width, int designed_client_height, QWidget* parent = nullptr,
          Qt::WindowFlags flags = {});
 
@@ -45,12 +45,12 @@ public:
 
     std::function<void()> on_resize;
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
-private:
+  private:
     // One change of the client size, made by the program.
     void set_client_size(int width, int height);
     // Moves the anchored controls for the tracked client size.

@@ -52,7 +52,9 @@ std::optional<Keyed> keyed_16_bit_png(const QByteArray& bytes) {
     return std::nullopt;
 }
 
-uint32_t rounded_to_8_bits(uint32_t v) { return (v + 128) / 257; }
+uint32_t rounded_to_8_bits(uint32_t v) {
+    return (v + 128) / 257;
+}
 
 } // namespace
 
@@ -83,10 +85,10 @@ std::optional<Picture> decode_keyed_16_bit_png(const QByteArray& bytes) {
             uint32_t* target = picture.mutable_row(y);
             for (int x = 0; x < image.width(); ++x) {
                 const QRgba64 c = source[x];
-                target[x] = c == keyed->key ? 0xFFFFFFu
-                                            : rounded_to_8_bits(c.red()) |
-                                                  rounded_to_8_bits(c.green()) << 8 |
-                                                  rounded_to_8_bits(c.blue()) << 16;
+                target[x] = c == keyed->key
+                                ? 0xFFFFFFu
+                                : rounded_to_8_bits(c.red()) | rounded_to_8_bits(c.green()) << 8 |
+                                      rounded_to_8_bits(c.blue()) << 16;
             }
         }
         return picture;

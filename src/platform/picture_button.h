@@ -14,14 +14,14 @@
 namespace duskline::platform {
 
 class PictureButton : public QAbstractButton {
-public:
+  public:
     PictureButton(QWidget* parent, const QRect& bounds, const QImage& cells);
     std::function<void()> on_click;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     // The up and pressed cells, their transparent colour already cleared.
     QImage up_face_;
     QImage pressed_face_;

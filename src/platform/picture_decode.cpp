@@ -28,7 +28,9 @@ constexpr int64_t band_pixels = int64_t(1) << 20;
 // One channel of colour c and alpha a composited over white. c x a / 255 is
 // never exactly halfway between two integers (255 is odd), so adding 127
 // before the division rounds to nearest.
-constexpr uint32_t over_white(uint32_t c, uint32_t a) { return (c * a + 127) / 255 + 255 - a; }
+constexpr uint32_t over_white(uint32_t c, uint32_t a) {
+    return (c * a + 127) / 255 + 255 - a;
+}
 
 // Qt's 0xAARRGGBB pixels, in place, as picture pixels: alpha composited over
 // white (straight or premultiplied colour), or dropped when opaque.
@@ -170,10 +172,10 @@ void check_picture_size(int64_t width, int64_t height) {
         width * height <= max_picture_pixels)
         return;
     throw PictureTooLarge("error: the picture on the clipboard is too large to paste (" +
-                  std::to_string(width) + " x " + std::to_string(height) +
-                  " pixels); the largest is " + std::to_string(max_picture_pixels / 1'000'000) +
-                  " megapixels, at most " + std::to_string(max_picture_side) +
-                  " pixels on a side");
+                          std::to_string(width) + " x " + std::to_string(height) +
+                          " pixels); the largest is " +
+                          std::to_string(max_picture_pixels / 1'000'000) + " megapixels, at most " +
+                          std::to_string(max_picture_side) + " pixels on a side");
 }
 
 Picture picture_from_image(const QImage& image) {
@@ -184,10 +186,9 @@ Picture picture_from_image(const QImage& image) {
     Picture picture = Picture::uninitialised(width, height);
     // Each band of rows in a format that converts in place: the image's own
     // when it has one, else a converted copy of the band.
-    const QImage::Format format = converts_in_place(image.format())
-                                      ? image.format()
-                                      : image.hasAlphaChannel() ? QImage::Format_ARGB32
-                                                                : QImage::Format_RGB32;
+    const QImage::Format format = converts_in_place(image.format()) ? image.format()
+                                  : image.hasAlphaChannel()         ? QImage::Format_ARGB32
+                                                                    : QImage::Format_RGB32;
     const int band_rows = static_cast<int>(std::clamp<int64_t>(band_pixels / width, 1, height));
     for (int top = 0; top < height; top += band_rows) {
         const int rows = std::min(band_rows, height - top);
@@ -207,8 +208,8 @@ Picture picture_from_image(const QImage& image) {
         }
         for (int y = 0; y < rows; ++y) {
             uint32_t* target = picture.mutable_row(top + y);
-            std::copy_n(reinterpret_cast<const uint32_t*>(band->constScanLine(band_top + y)),
-                        width, target);
+            std::copy_n(reinterpret_cast<const uint32_t*>(band->constScanLine(band_top + y)), width,
+                        target);
             convert_in_place(target, size_t(width), format);
         }
     }
@@ -222,8 +223,8 @@ QImage image_from_picture(const Picture& picture) {
     if (image.isNull())
         throw std::bad_alloc();
     if (const ColourProfile& profile = picture.colour_profile(); profile != nullptr)
-        image.setColorSpace(QColorSpace::fromIccProfile(
-            QByteArray(reinterpret_cast<const char*>(profile->data()), qsizetype(profile->size()))));
+        image.setColorSpace(QColorSpace::fromIccProfile(QByteArray(
+            reinterpret_cast<const char*>(profile->data()), qsizetype(profile->size()))));
     for (int32_t y = 0; y < picture.height(); ++y) {
         const uint32_t* source = picture.row(y);
         auto* target = reinterpret_cast<uint32_t*>(image.scanLine(y));

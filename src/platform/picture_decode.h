@@ -38,7 +38,7 @@ inline constexpr int64_t max_picture_side = 100'000;
 
 // A picture beyond the size limits: refused whatever its format.
 class PictureTooLarge : public Failure {
-public:
+  public:
     using Failure::Failure;
 };
 
@@ -58,7 +58,8 @@ enum class OrientationTag { ignored, applied };
 // Failure when the data cannot be read or states a size beyond the limits
 // (refused before decoding whenever the format states its size up front),
 // and PictureOutOfMemory when memory runs out.
-Picture decode_picture(const QByteArray& bytes, OrientationTag orientation = OrientationTag::ignored);
+Picture decode_picture(const QByteArray& bytes,
+                       OrientationTag orientation = OrientationTag::ignored);
 
 // Throws the PictureTooLarge that refuses a picture of width x height pixels, unless
 // it lies within the limits above.

@@ -71,17 +71,22 @@ QByteArray PictureMimeData::encoded_png() const {
     try {
         PngOptions options;
         options.stop = &stop_;
-        encode_png(picture_, [&bytes](size_t size) {
-            bytes.resize(qsizetype(size));
-            return reinterpret_cast<uint8_t*>(bytes.data());
-        }, options);
+        encode_png(
+            picture_,
+            [&bytes](size_t size) {
+                bytes.resize(qsizetype(size));
+                return reinterpret_cast<uint8_t*>(bytes.data());
+            },
+            options);
     } catch (...) {
         bytes.clear(); // Qt encodes from the image instead, if it can
     }
     return bytes;
 }
 
-QStringList PictureMimeData::formats() const { return offered_formats(); }
+QStringList PictureMimeData::formats() const {
+    return offered_formats();
+}
 
 bool PictureMimeData::hasFormat(const QString& mime_type) const {
     return mime_type == qt_image_type || offered_formats().contains(mime_type);

@@ -27,7 +27,7 @@
 namespace duskline::platform {
 
 class PictureMimeData : public QMimeData {
-public:
+  public:
     // Starts encoding the PNG; picture must not be empty.
     explicit PictureMimeData(const Picture& picture);
     // Stops the encoder and waits for it.
@@ -42,10 +42,10 @@ public:
     QStringList formats() const override;
     bool hasFormat(const QString& mime_type) const override;
 
-protected:
+  protected:
     QVariant retrieveData(const QString& mime_type, QMetaType type) const override;
 
-private:
+  private:
     QImage image() const;
     // Encodes the PNG, on whichever thread calls; empty when memory runs out
     // or the encoder is stopped.
@@ -56,7 +56,7 @@ private:
     std::atomic<bool> stop_{false};
     mutable std::future<QByteArray> png_future_;
     mutable QByteArray png_;
-    mutable QImage image_;                     // Qt's own form, made on first use
+    mutable QImage image_;                      // Qt's own form, made on first use
     mutable QHash<QString, QByteArray> others_; // other formats, each encoded once
 };
 

@@ -14,7 +14,7 @@ namespace duskline::platform {
 class ProgressBar : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     ProgressBar(QWidget* parent, const QRect& bounds, int maximum);
 
     int value() const { return value_; }
@@ -23,13 +23,13 @@ public:
     void setValue(int value);
     void setMaximum(int maximum);
 
-signals:
+  signals:
     void valueChanged(int value);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     int filled_width(int value) const;
 
     int value_ = 0;

@@ -15,7 +15,7 @@
 namespace duskline::platform {
 
 class Slider : public QSlider {
-public:
+  public:
     // ticks: a tick mark at every step on the top (horizontal) or none.
     Slider(Qt::Orientation orientation, int max, int position, bool ticks, QWidget* parent);
 
@@ -26,13 +26,13 @@ public:
 
     std::function<void()> on_change;
 
-protected:
+  protected:
     // The end of a channel click and of a navigation key also raise on_change.
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
 
-private:
+  private:
     void raise_change();
 
     // A mouse press on the slider that has not been released yet.

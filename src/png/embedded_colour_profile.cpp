@@ -62,7 +62,7 @@ ColourProfile png_profile(const uint8_t* data, size_t size) {
 
 ColourProfile jpeg_profile(const uint8_t* data, size_t size) {
     static const uint8_t icc_mark[] = "ICC_PROFILE"; // with its zero byte: 12 bytes
-    std::array<std::vector<uint8_t>, 256> parts;      // by sequence number
+    std::array<std::vector<uint8_t>, 256> parts;     // by sequence number
     std::array<bool, 256> seen{};
     int count = 0;
     size_t at = 2; // past SOI
@@ -124,7 +124,8 @@ ColourProfile colour_profile_from_iccp(const uint8_t* data, size_t size) {
     // name (1 to 79 bytes), zero byte, method 0, zlib stream
     if (data == nullptr || size == 0)
         return nullptr;
-    const auto* name_end = static_cast<const uint8_t*>(std::memchr(data, 0, std::min<size_t>(size, 80)));
+    const auto* name_end =
+        static_cast<const uint8_t*>(std::memchr(data, 0, std::min<size_t>(size, 80)));
     if (name_end == nullptr || name_end == data)
         return nullptr;
     const size_t stream_at = size_t(name_end - data) + 2;

@@ -64,8 +64,8 @@ Bytes iccp_data(const std::vector<uint8_t>& profile) {
     Bytes data(sizeof name + 1 + packed_size);
     std::memcpy(data.data(), name, sizeof name); // with its zero byte
     data[sizeof name] = 0;
-    if (compress2(data.data() + sizeof name + 1, &packed_size, profile.data(), uLong(profile.size()),
-                  Z_DEFAULT_COMPRESSION) != Z_OK)
+    if (compress2(data.data() + sizeof name + 1, &packed_size, profile.data(),
+                  uLong(profile.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
         throw std::bad_alloc();
     data.resize(sizeof name + 1 + packed_size);
     return data;
@@ -132,7 +132,8 @@ bool encode_png(const Picture& picture, const std::function<uint8_t*(size_t size
     auto stopped = [&] { return options.stop != nullptr && options.stop->load(); };
 
     const size_t row_size = 1 + 3 * size_t(width);
-    const int32_t strip_rows = int32_t(std::clamp<size_t>(strip_bytes / row_size, 1, size_t(height)));
+    const int32_t strip_rows =
+        int32_t(std::clamp<size_t>(strip_bytes / row_size, 1, size_t(height)));
     std::vector<Strip> strips;
     for (int32_t y = 0; y < height; y += strip_rows) {
         Strip& strip = strips.emplace_back();
@@ -195,8 +196,8 @@ bool encode_png(const Picture& picture, const std::function<uint8_t*(size_t size
     const Bytes start = chunk("IDAT", zlib_header, sizeof zlib_header);
     const Bytes tail = chunk("IDAT", checksum, sizeof checksum);
     const Bytes end = chunk("IEND", nullptr, 0);
-    size_t size = sizeof signature + head.size() + profile.size() + start.size() + tail.size() +
-                  end.size();
+    size_t size =
+        sizeof signature + head.size() + profile.size() + start.size() + tail.size() + end.size();
     for (const Strip& strip : strips)
         size += strip.idat.size();
 

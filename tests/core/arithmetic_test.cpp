@@ -24,10 +24,21 @@ TEST(Rounding, NearestWithTiesToEven) {
         extended x;
         int64_t expected;
     } cases[] = {
-        {0.5L, 0},      {1.5L, 2},   {2.5L, 2},     {610.5L, 610}, {-0.5L, 0},
-        {-1.5L, -2},    {248.05L, 248}, {66.5L, 66}, {16.5L, 16},  {5.5L, 6},
-        {0.4999999999999999999L, 0}, {-2.5L, -2},  {-two63, INT64_MIN},
-        {two63 - 1, INT64_MAX}, {two63 - 1.5L, INT64_MAX - 1},
+        {0.5L, 0},
+        {1.5L, 2},
+        {2.5L, 2},
+        {610.5L, 610},
+        {-0.5L, 0},
+        {-1.5L, -2},
+        {248.05L, 248},
+        {66.5L, 66},
+        {16.5L, 16},
+        {5.5L, 6},
+        {0.4999999999999999999L, 0},
+        {-2.5L, -2},
+        {-two63, INT64_MIN},
+        {two63 - 1, INT64_MAX},
+        {two63 - 1.5L, INT64_MAX - 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<double>(c.x));
@@ -36,7 +47,10 @@ TEST(Rounding, NearestWithTiesToEven) {
 }
 
 TEST(Rounding, OutsideTheIntegerRangeOrNaNIsInvalid) {
-    const extended bad[] = {two63, two63 - 0.5L, -two63 - 1, std::numeric_limits<extended>::infinity(),
+    const extended bad[] = {two63,
+                            two63 - 0.5L,
+                            -two63 - 1,
+                            std::numeric_limits<extended>::infinity(),
                             -std::numeric_limits<extended>::infinity(),
                             std::numeric_limits<extended>::quiet_NaN()};
     for (extended x : bad) {
@@ -117,10 +131,10 @@ TEST(ErrorBoxText, FullStopAfterCharactersAboveIt) {
         {"Integer overflow", "Integer overflow."},
         {"Range check error", "Range check error."},
         {"Out of memory", "Out of memory."},
-        {"done.", "done."},       // the full stop itself
-        {"see (a)", "see (a)"},   // ')' is below '.'
-        {"a-", "a-"},             // '-' is below '.'
-        {"file /", "file /."},    // '/' is above '.'
+        {"done.", "done."},     // the full stop itself
+        {"see (a)", "see (a)"}, // ')' is below '.'
+        {"a-", "a-"},           // '-' is below '.'
+        {"file /", "file /."},  // '/' is above '.'
         {"count 7", "count 7."},
         {"", ""},
     };

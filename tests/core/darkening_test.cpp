@@ -12,7 +12,9 @@ using namespace duskline;
 
 namespace {
 
-uint32_t rgb(int r, int g, int b) { return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16; }
+uint32_t rgb(int r, int g, int b) {
+    return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16;
+}
 
 std::string as_text(uint32_t c) {
     return "(" + std::to_string(c & 255) + ", " + std::to_string((c >> 8) & 255) + ", " +

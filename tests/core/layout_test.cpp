@@ -16,7 +16,7 @@ TEST(ClientSize, StrictlyLargerScreensGetTheLargeSize) {
         int32_t width, height;
         Size expected;
     } cases[] = {
-        {1430, 1080, {960, 640}}, {1920, 1020, {960, 640}}, {1431, 1021, {1410, 915}},
+        {1430, 1080, {960, 640}}, {1920, 1020, {960, 640}},  {1431, 1021, {1410, 915}},
         {1280, 1024, {960, 640}}, {3840, 2160, {1410, 915}},
     };
     for (const auto& c : cases) {
@@ -29,13 +29,10 @@ TEST(LineMapping, RoundsTiesToEvenAndAddsTheOffset) {
     struct Case {
         int32_t position, display_height, expected_top;
     } cases[] = {
-        {2255, 550, 261}, // 248.05 -> 248
-        {3700, 550, 420},
-        {50, 550, 19},    // 5.5 -> 6
-        {150, 550, 29},   // 16.5 -> 16
-        {5000, 550, 563},
-        {0, 550, 13},     {0, 1, 13},
-        {3700, 825, 623}, // 610.5 -> 610
+        {2255, 550, 261},                                              // 248.05 -> 248
+        {3700, 550, 420}, {50, 550, 19},                               // 5.5 -> 6
+        {150, 550, 29},                                                // 16.5 -> 16
+        {5000, 550, 563}, {0, 550, 13},  {0, 1, 13}, {3700, 825, 623}, // 610.5 -> 610
         {2255, 825, 385},
     };
     for (const auto& c : cases) {
@@ -92,8 +89,9 @@ TEST(DisplayFit, PastedPictureInsideThePreviousDisplay) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(fit_into_display(c.image_width, c.image_height, c.display_width, c.display_height),
-                  c.expected);
+        EXPECT_EQ(
+            fit_into_display(c.image_width, c.image_height, c.display_width, c.display_height),
+            c.expected);
     }
 }
 
@@ -122,8 +120,8 @@ TEST(Readouts, SizeAndStrengthTexts) {
         int32_t position, neutral;
         const char* text;
     } cases[] = {
-        {20, 20, " 0"}, {0, 20, "-20"}, {40, 20, "+20"}, {21, 20, "+1"}, {19, 20, "-1"},
-        {30, 20, "+10"}, {15, 15, " 0"}, {0, 15, "-15"}, {30, 15, "+15"}, {20, 15, "+5"},
+        {20, 20, " 0"},  {0, 20, "-20"}, {40, 20, "+20"}, {21, 20, "+1"},  {19, 20, "-1"},
+        {30, 20, "+10"}, {15, 15, " 0"}, {0, 15, "-15"},  {30, 15, "+15"}, {20, 15, "+5"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -135,5 +133,6 @@ TEST(ResultDialog, PlacedLeftOfCentreThreeQuartersDown) {
     EXPECT_EQ(result_dialog_position(100, 50, 976, 679), (Point{368, 559}));
     EXPECT_EQ(result_dialog_position(0, 0, 301, 5), (Point{-70, 3}));
     EXPECT_EQ(failure_of([] { result_dialog_position(INT32_MIN, 0, 0, 0); }), "Integer overflow");
-    EXPECT_EQ(failure_of([] { result_dialog_position(0, 0, 0, INT32_MAX / 2); }), "Integer overflow");
+    EXPECT_EQ(failure_of([] { result_dialog_position(0, 0, 0, INT32_MAX / 2); }),
+              "Integer overflow");
 }

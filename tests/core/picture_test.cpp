@@ -32,7 +32,8 @@ TEST(Picture, CopiesAreIndependentValues) {
 TEST(Picture, ColourProfileTravelsWithEveryCopy) {
     EXPECT_EQ(Picture(2, 2).colour_profile(), nullptr); // none unless given
     Picture a(3, 2);
-    const auto profile = std::make_shared<const std::vector<uint8_t>>(std::vector<uint8_t>{1, 2, 3});
+    const auto profile =
+        std::make_shared<const std::vector<uint8_t>>(std::vector<uint8_t>{1, 2, 3});
     a.set_colour_profile(profile);
     Picture b = a;
     b.set_pixel(0, 0, 0x102030); // b takes its own pixels, and keeps the profile

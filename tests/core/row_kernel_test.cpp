@@ -175,9 +175,9 @@ TEST(RowKernelOnEachPath, EverySliderPositionAlongTheRamp) {
 // is slow (x87), so it is shared out over the processor's cores.
 TEST(RowKernelOnEachPath, AllColours) {
     const Settings cases[] = {
-        from_sliders(400, 1156, 30, 20), // the initial strengths inside the ramp
-        from_sliders(15, 342, 6, 18),    // a green exactly 92.5 in extended (93 in double)
-        from_sliders(333, 1156, 0, 30),  // lightening, distance from grey doubled
+        from_sliders(400, 1156, 30, 20),  // the initial strengths inside the ramp
+        from_sliders(15, 342, 6, 18),     // a green exactly 92.5 in extended (93 in double)
+        from_sliders(333, 1156, 0, 30),   // lightening, distance from grey doubled
         from_sliders(2000, 1156, 31, 15), // no grey shift: each channel less the step
     };
     constexpr uint32_t colours = 1u << 24;
@@ -332,8 +332,8 @@ TEST_P(RowKernel, RowsWithoutGreyShift) {
     std::vector<uint32_t> input;
     for (uint32_t v = 0; v < 256; ++v)
         input.push_back(v | (255 - v) << 8 | (v * 7 & 255) << 16 | (v & 1) << 31);
-    for (const auto& [row_offset, colour] : {std::pair{0, 20}, {0, 0}, {0, 30}, {400, 15},
-                                             {1156, 15}, {2000, 15}})
+    for (const auto& [row_offset, colour] :
+         {std::pair{0, 20}, {0, 0}, {0, 30}, {400, 15}, {1156, 15}, {2000, 15}})
         for (int darken = 0; darken <= darken_max; ++darken) {
             const Settings s = from_sliders(row_offset, 1156, darken, colour);
             std::vector<uint32_t> got = input;

@@ -164,10 +164,10 @@ int check(const char* in_path, const char* out_path) {
     long wrong = 0, changed = 0;
     for (int y = 0; y < in.height(); ++y)
         for (int x = 0; x < in.width(); ++x) {
-            const uint32_t expected =
-                y < start_row ? in.pixel(x, y)
-                              : darken_pixel(in.pixel(x, y), y - start_row, finish_row - start_row,
-                                             darken, colour);
+            const uint32_t expected = y < start_row
+                                          ? in.pixel(x, y)
+                                          : darken_pixel(in.pixel(x, y), y - start_row,
+                                                         finish_row - start_row, darken, colour);
             wrong += out.pixel(x, y) != expected;
             changed += out.pixel(x, y) != in.pixel(x, y);
         }

@@ -7,8 +7,8 @@
 
 #include "clipboard.h"
 #include "help_browser.h"
-#include "pixel_storage.h"
 #include "main_window_fixture.h"
+#include "pixel_storage.h"
 
 using duskline::Picture;
 

@@ -35,4 +35,6 @@ std::shared_ptr<int> MainWindowTest::count_resizes() {
     return count;
 }
 
-void MainWindowTest::click_go() { QTest::mouseClick(form_->go_button, Qt::LeftButton); }
+void MainWindowTest::click_go() {
+    QTest::mouseClick(form_->go_button, Qt::LeftButton);
+}

@@ -29,7 +29,7 @@ inline const char* const copied_message = "The image has been copied to the clip
 void put_picture_on_clipboard(int width, int height);
 
 class MainWindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -43,6 +43,6 @@ protected:
 
     ModalWatch modals;
 
-private:
+  private:
     std::unique_ptr<Tpd_form> form_;
 };

@@ -44,9 +44,9 @@ struct WindowState {
     QString size_readout;
 
     static WindowState of(Tpd_form& w) {
-        return {w.loaded_bitmap,        w.working_bitmap,   w.display_image->picture(),
-                w.image_width(),           w.image_height(),      w.display_image->size(),
-                w.client_width(),        w.client_height(),   w.size_label->text()};
+        return {w.loaded_bitmap,  w.working_bitmap,  w.display_image->picture(),
+                w.image_width(),  w.image_height(),  w.display_image->size(),
+                w.client_width(), w.client_height(), w.size_label->text()};
     }
 };
 
@@ -127,9 +127,8 @@ TEST_F(MainWindowTest, EachPictureBufferThatCannotBeHadLeavesTheWindowWorking) {
         int64_t allocations;
         const char* message;
     } cases[] = {
-        {"paste of a palette PNG, converted to colour",
-         [&] { offer("image/png", palette_png); }, paste, 0,
-         "error: not enough memory to paste this picture (40 x 30 pixels)"},
+        {"paste of a palette PNG, converted to colour", [&] { offer("image/png", palette_png); },
+         paste, 0, "error: not enough memory to paste this picture (40 x 30 pixels)"},
         {"paste of an image from another window of the program",
          [] { put_picture_on_clipboard(40, 30); }, paste, 0,
          "error: not enough memory to paste this picture (40 x 30 pixels)"},
@@ -222,8 +221,8 @@ QByteArray plain_png(uint32_t width, uint32_t height, int bits) {
         adler = adler32_combine(adler, row_adler, z_off_t(row.size()));
     }
     stream += QByteArray("\x03\x00", 2) + big_endian(uint32_t(adler)); // an empty last block
-    const QByteArray header = big_endian(width) + big_endian(height) +
-                              QByteArray(1, char(bits)) + QByteArray("\x02\x00\x00\x00", 4);
+    const QByteArray header = big_endian(width) + big_endian(height) + QByteArray(1, char(bits)) +
+                              QByteArray("\x02\x00\x00\x00", 4);
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + png_chunk("IHDR", header) +
            png_chunk("IDAT", stream) + png_chunk("IEND", QByteArray());
 }
@@ -344,8 +343,7 @@ TEST_F(MainWindowTest, TheLargestPictureAndACopyInASmallAddressSpace) {
         {"paste of the largest top-down BMP, whose height Qt tells as negative: no room",
          [] { offer("image/bmp", bmp_header(16384, -16384)); }, 256 * mib, paste, paste_message},
         {"paste of the largest 16-bit picture: no room for Qt's 2 GiB decoding",
-         [] { offer("image/png", plain_png(16384, 16384, 16)); }, 1280 * mib, paste,
-         paste_message},
+         [] { offer("image/png", plain_png(16384, 16384, 16)); }, 1280 * mib, paste, paste_message},
         {"run on the largest picture: no room for its own copy", paste_largest, 256 * mib, run,
          run_message},
         {"run on the largest picture: no room for the display's copy", paste_largest, 1280 * mib,

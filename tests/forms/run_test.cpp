@@ -20,10 +20,10 @@ void expect_darkened(const Picture& before, const Picture& after, int start_row,
     int wrong = 0;
     for (int y = 0; y < before.height(); ++y)
         for (int x = 0; x < before.width(); ++x) {
-            const uint32_t expected =
-                y < start_row ? before.pixel(x, y)
-                              : darken_pixel(before.pixel(x, y), y - start_row, ramp_length,
-                                             darken_amount, colour_factor);
+            const uint32_t expected = y < start_row
+                                          ? before.pixel(x, y)
+                                          : darken_pixel(before.pixel(x, y), y - start_row,
+                                                         ramp_length, darken_amount, colour_factor);
             if (after.pixel(x, y) != expected && ++wrong <= 5)
                 ADD_FAILURE() << "pixel (" << x << ", " << y << ")";
         }
@@ -169,11 +169,12 @@ TEST_F(MainWindowTest, WithoutProgressTheDisplayWaitsForTheEnd) {
     w.show_progress_checkbox->setChecked(false);
     bool display_unchanged_during_run = false;
     // Looks at the display when the bar first moves, with rows written.
-    QObject::connect(w.progress_bar, &duskline::platform::ProgressBar::valueChanged, &w, [&](int value) {
-        if (value > 0 && !display_unchanged_during_run)
-            display_unchanged_during_run =
-                w.display_image->picture() == before && !(w.working_bitmap == before);
-    });
+    QObject::connect(w.progress_bar, &duskline::platform::ProgressBar::valueChanged, &w,
+                     [&](int value) {
+                         if (value > 0 && !display_unchanged_during_run)
+                             display_unchanged_during_run = w.display_image->picture() == before &&
+                                                            !(w.working_bitmap == before);
+                     });
     modals.then(ModalWatch::click("yes"));
     click_go();
     EXPECT_TRUE(display_unchanged_during_run);
@@ -195,7 +196,8 @@ TEST_F(MainWindowTest, RunWithoutMemoryIsUndoneWithItsOwnMessage) {
         duskline::fail_pixel_allocations_after(-1);
 
         ASSERT_EQ(modals.seen.size(), 1u); // the message, no result dialog
-        EXPECT_EQ(modals.seen[0].text, "error: not enough memory to darken this picture (1350 x 825 pixels)");
+        EXPECT_EQ(modals.seen[0].text,
+                  "error: not enough memory to darken this picture (1350 x 825 pixels)");
         EXPECT_TRUE(w.working_bitmap == before);
         EXPECT_TRUE(w.display_image->picture() == before);
         EXPECT_FALSE(w.progress_panel->isVisible());
@@ -245,7 +247,7 @@ TEST_F(MainWindowTest, FailureInAHandlerShowsTheErrorBoxAndGoesOn) {
         EXPECT_EQ(box.icon, QMessageBox::Critical);
     }
     EXPECT_EQ(w.finish_trackbar->position(), 5000); // the thumb stays where it was put
-    EXPECT_EQ(w.bottom_marker_panel->y(), 420);      // the line did not move
+    EXPECT_EQ(w.bottom_marker_panel->y(), 420);     // the line did not move
 
     w.display_image->resize(900, 550);
     QTest::keyClick(w.finish_trackbar, Qt::Key_Home); // pushes the white line up to 0

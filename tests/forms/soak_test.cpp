@@ -56,7 +56,8 @@ struct Holdings {
             objects << window << window->findChildren<QObject*>();
         h.objects = size_t(objects.size());
         for (QObject* object : objects)
-            h.timers += size_t(QAbstractEventDispatcher::instance()->registeredTimers(object).size());
+            h.timers +=
+                size_t(QAbstractEventDispatcher::instance()->registeredTimers(object).size());
         h.widgets = size_t(QApplication::allWidgets().size());
         h.windows = size_t(QApplication::topLevelWidgets().size());
         h.threads = entries_in("/proc/self/task");
@@ -135,8 +136,8 @@ TEST_F(MainWindowTest, ALongSessionLeavesNothingBehind) {
     cycle(0);
     const Holdings first = Holdings::now();
     size_t n = 1;
-    for (size_t round = 0; round < most_rounds && (round < 2 || std::chrono::steady_clock::now() < end);
-         ++round)
+    for (size_t round = 0;
+         round < most_rounds && (round < 2 || std::chrono::steady_clock::now() < end); ++round)
         for (size_t i = 0; i < std::size(sizes) && !HasFatalFailure(); ++i)
             cycle(n++);
     const Holdings last = Holdings::now();

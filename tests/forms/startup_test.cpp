@@ -32,9 +32,9 @@ TEST_F(MainWindowTest, OpensInItsDesignedState) {
 
 TEST_F(MainWindowTest, TabVisitsButtonsThenSliders) {
     Tpd_form& w = *form();
-    QWidget* expected[] = {w.copy_button,     w.show_progress_checkbox, w.restore_button,
-                           w.help_button,     w.intensity_trackbar,     w.colour_trackbar,
-                           w.start_trackbar,  w.finish_trackbar,        w.paste_button};
+    QWidget* expected[] = {w.copy_button,    w.show_progress_checkbox, w.restore_button,
+                           w.help_button,    w.intensity_trackbar,     w.colour_trackbar,
+                           w.start_trackbar, w.finish_trackbar,        w.paste_button};
     QWidget* at = w.paste_button;
     for (QWidget* next : expected) {
         // Skips what takes no focus: the panels, the progress bar, hidden cancel.

@@ -18,10 +18,10 @@ namespace {
 
 // A control whose own event processing fails on a user event.
 class FailingWidget : public QWidget {
-public:
+  public:
     int events_after_failure = 0;
 
-protected:
+  protected:
     bool event(QEvent* event) override {
         if (event->type() == QEvent::User)
             throw RangeCheckError();

@@ -33,7 +33,9 @@ QMimeData* encoded(const char* mime_type, const QByteArray& bytes) {
     return contents;
 }
 
-QByteArray png_of(const QImage& image) { return encoded_as(image, "PNG"); }
+QByteArray png_of(const QImage& image) {
+    return encoded_as(image, "PNG");
+}
 
 TEST(Clipboard, WrittenPictureIsReadBackUnchanged) {
     const Picture picture = patterned_picture(37, 23);
@@ -118,7 +120,8 @@ TEST(Clipboard, OnlyReadableImagesCountAsPictures) {
     files->setUrls({QUrl("file:///nonexistent/cat.png")});
     offer(files);
     EXPECT_TRUE(clipboard_has_picture());
-    EXPECT_EQ(failure_of_reading(), "error: the copied file could not be opened (/nonexistent/cat.png)");
+    EXPECT_EQ(failure_of_reading(),
+              "error: the copied file could not be opened (/nonexistent/cat.png)");
 
     // An encoded image only (as other programs offer it): readable.
     const Picture picture = patterned_picture(5, 4);

@@ -72,7 +72,8 @@ TEST(ColourProfileKept, CopyCarriesTheProfileInEveryFormatThatHoldsOne) {
     const QMimeData* contents = QGuiApplication::clipboard()->mimeData();
     EXPECT_EQ(profile_in(contents->data("image/png")), wide);
     EXPECT_EQ(profile_in(contents->data("image/jpeg")), wide);
-    EXPECT_EQ(QGuiApplication::clipboard()->image().colorSpace(), QColorSpace(QColorSpace::DisplayP3));
+    EXPECT_EQ(QGuiApplication::clipboard()->image().colorSpace(),
+              QColorSpace(QColorSpace::DisplayP3));
     EXPECT_EQ(read_clipboard_picture().colour_profile(), picture.colour_profile());
 
     // A profile Qt does not understand still goes out, byte for byte, in the PNG.

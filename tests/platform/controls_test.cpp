@@ -17,7 +17,7 @@ namespace duskline::platform {
 namespace {
 
 class ControlsTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { set_up_application(QStringLiteral("duskline")); }
 };
 

@@ -23,7 +23,7 @@ namespace duskline::platform {
 namespace {
 
 class CopiedFiles : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
     QString write(const QString& name, const QByteArray& bytes) {
@@ -42,7 +42,9 @@ protected:
     QTemporaryDir dir;
 };
 
-std::string url(const QString& path) { return QUrl::fromLocalFile(path).toEncoded().toStdString(); }
+std::string url(const QString& path) {
+    return QUrl::fromLocalFile(path).toEncoded().toStdString();
+}
 
 void offer(const char* format, const std::string& text) {
     auto* contents = new QMimeData;
@@ -94,7 +96,8 @@ TEST_F(CopiedFiles, AddressWithoutAReadablePictureIsNamed) {
         {"missing", url(missing), "error: the copied file could not be opened" + tag + "gone.jpg)"},
         {"a folder", url(dir.path()),
          "error: the copied file could not be opened (" + dir.path().toStdString() + ")"},
-        {"not a picture", url(text), "error: the copied file is not a picture" + tag + "notes.txt)"},
+        {"not a picture", url(text),
+         "error: the copied file is not a picture" + tag + "notes.txt)"},
         {"a damaged picture", url(broken),
          "error: the picture in the copied file could not be read" + tag + "broken.png)"},
         {"none of several", url(text) + "\n" + url(missing) + "\n",
@@ -126,21 +129,30 @@ TEST_F(CopiedFiles, TooLargeFileIsRefusedLikeAPictureOnTheClipboard) {
     const QString path = dir.filePath("wide.png");
     ASSERT_TRUE(wide.save(path, "PNG"));
     offer("text/uri-list", url(path));
-    EXPECT_NE(failure_of_reading().find("is too large to paste (100001 x 1 pixels)"), std::string::npos);
+    EXPECT_NE(failure_of_reading().find("is too large to paste (100001 x 1 pixels)"),
+              std::string::npos);
 }
 
 // Where the stored pixel (x, y) of a width x height picture is shown under
 // each EXIF orientation, written out from the tag's definition.
 QPoint shown_at(int orientation, int x, int y, int width, int height) {
     switch (orientation) {
-    case 2: return {width - 1 - x, y};              // mirrored
-    case 3: return {width - 1 - x, height - 1 - y}; // turned 180 degrees
-    case 4: return {x, height - 1 - y};             // flipped
-    case 5: return {y, x};                          // transposed
-    case 6: return {height - 1 - y, x};             // turned 90 degrees clockwise
-    case 7: return {height - 1 - y, width - 1 - x}; // transversed
-    case 8: return {y, width - 1 - x};              // turned 90 degrees anticlockwise
-    default: return {x, y};
+    case 2:
+        return {width - 1 - x, y}; // mirrored
+    case 3:
+        return {width - 1 - x, height - 1 - y}; // turned 180 degrees
+    case 4:
+        return {x, height - 1 - y}; // flipped
+    case 5:
+        return {y, x}; // transposed
+    case 6:
+        return {height - 1 - y, x}; // turned 90 degrees clockwise
+    case 7:
+        return {height - 1 - y, width - 1 - x}; // transversed
+    case 8:
+        return {y, width - 1 - x}; // turned 90 degrees anticlockwise
+    default:
+        return {x, y};
     }
 }
 

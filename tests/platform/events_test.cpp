@@ -22,7 +22,7 @@ namespace {
 using duskline::test::ModalWatch;
 
 class EventsTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { set_up_application(QStringLiteral("duskline")); }
     std::vector<std::string> trace;
 };

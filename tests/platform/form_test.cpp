@@ -17,7 +17,7 @@ namespace {
 // A window of the designed 960 x 640 with one control of each anchor kind,
 // recording the client size and the anchored places at every on_resize.
 class FormTest : public ::testing::Test {
-protected:
+  protected:
     struct Run {
         int width, height;
         QPoint left_bottom, right_bottom;

@@ -23,9 +23,13 @@ QByteArray png_16_bit(int colour_type, int width, const std::vector<uint16_t>& s
     QByteArray out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
-    png_set_write_fn(png, &out, [](png_structp p, png_bytep data, size_t size) {
-        static_cast<QByteArray*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), qsizetype(size));
-    }, nullptr);
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, size_t size) {
+            static_cast<QByteArray*>(png_get_io_ptr(p))
+                ->append(reinterpret_cast<const char*>(data), qsizetype(size));
+        },
+        nullptr);
     png_set_IHDR(png, info, png_uint_32(width), 1, 16, colour_type, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!key.empty()) {
@@ -50,8 +54,12 @@ QByteArray png_16_bit(int colour_type, int width, const std::vector<uint16_t>& s
     return out;
 }
 
-uint32_t grey(uint32_t v) { return v | v << 8 | v << 16; }
-uint32_t rgb(uint32_t r, uint32_t g, uint32_t b) { return r | g << 8 | b << 16; }
+uint32_t grey(uint32_t v) {
+    return v | v << 8 | v << 16;
+}
+uint32_t rgb(uint32_t r, uint32_t g, uint32_t b) {
+    return r | g << 8 | b << 16;
+}
 
 TEST(PictureDepth, SixteenBitChannelsRoundToNearestAndTransparencyGoesOntoWhite) {
     struct Case {
@@ -64,23 +72,39 @@ TEST(PictureDepth, SixteenBitChannelsRoundToNearestAndTransparencyGoesOntoWhite)
     // 128 / 257 = 0.498 rounds down, 129 / 257 = 0.502 up; 62377 / 257 =
     // 242.7 gives 243; 32896 / 257 = 128 exactly.
     const Case cases[] = {
-        {"grey", PNG_COLOR_TYPE_GRAY, {0, 128, 129, 385, 386, 32896, 62377, 65535}, {},
+        {"grey",
+         PNG_COLOR_TYPE_GRAY,
+         {0, 128, 129, 385, 386, 32896, 62377, 65535},
+         {},
          {grey(0), grey(0), grey(1), grey(1), grey(2), grey(128), grey(243), grey(255)}},
-        {"colour", PNG_COLOR_TYPE_RGB, {128, 129, 62377, 65535, 0, 385}, {},
+        {"colour",
+         PNG_COLOR_TYPE_RGB,
+         {128, 129, 62377, 65535, 0, 385},
+         {},
          {rgb(0, 1, 243), rgb(255, 0, 1)}},
         // Alpha rounds too, then c x a / 255 rounded + 255 - a: colour 243
         // at alpha 128 is 122 + 127 = 249; colour 1 at alpha 1 is 0 + 254.
-        {"colour with alpha", PNG_COLOR_TYPE_RGB_ALPHA,
-         {62377, 0, 65535, 32896, 1000, 2000, 3000, 0, 129, 129, 129, 129, 0, 0, 0, 65535}, {},
+        {"colour with alpha",
+         PNG_COLOR_TYPE_RGB_ALPHA,
+         {62377, 0, 65535, 32896, 1000, 2000, 3000, 0, 129, 129, 129, 129, 0, 0, 0, 65535},
+         {},
          {rgb(249, 127, 255), grey(255), grey(254), grey(0)}},
-        {"grey with alpha", PNG_COLOR_TYPE_GRAY_ALPHA, {62377, 32896, 62377, 65535, 5, 0}, {},
+        {"grey with alpha",
+         PNG_COLOR_TYPE_GRAY_ALPHA,
+         {62377, 32896, 62377, 65535, 5, 0},
+         {},
          {grey(249), grey(243), grey(255)}},
         // The transparent colour is matched at 16 bits: 1000 one above it
         // stays, rounded (1001 / 257 = 3.9).
-        {"colour with a transparent colour", PNG_COLOR_TYPE_RGB,
-         {1000, 2000, 3000, 1001, 2000, 3000, 62377, 128, 129}, {1000, 2000, 3000},
+        {"colour with a transparent colour",
+         PNG_COLOR_TYPE_RGB,
+         {1000, 2000, 3000, 1001, 2000, 3000, 62377, 128, 129},
+         {1000, 2000, 3000},
          {grey(255), rgb(4, 8, 12), rgb(243, 0, 1)}},
-        {"grey with a transparent colour", PNG_COLOR_TYPE_GRAY, {7, 8, 62377}, {7},
+        {"grey with a transparent colour",
+         PNG_COLOR_TYPE_GRAY,
+         {7, 8, 62377},
+         {7},
          {grey(255), grey(0), grey(243)}},
     };
     for (const Case& c : cases) {

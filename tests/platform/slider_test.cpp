@@ -17,7 +17,7 @@ namespace {
 
 // Exposes where the style draws the thumb, so the mouse can find it.
 class ProbedSlider : public Slider {
-public:
+  public:
     using Slider::Slider;
     QRect thumb() const {
         QStyleOptionSlider option;
@@ -29,7 +29,7 @@ public:
 // The darken slider: horizontal, 0 to 40, at 30, ticks above; every raise
 // records the position the handler reads.
 class SliderTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { set_up_application(QStringLiteral("duskline")); }
 
     SliderTest() {

@@ -20,10 +20,13 @@ Bytes png_with_profile(const Bytes& profile) {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
-    png_set_write_fn(png, &out, [](png_structp p, png_bytep data, size_t size) {
-        auto* bytes = static_cast<Bytes*>(png_get_io_ptr(p));
-        bytes->insert(bytes->end(), data, data + size);
-    }, nullptr);
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, size_t size) {
+            auto* bytes = static_cast<Bytes*>(png_get_io_ptr(p));
+            bytes->insert(bytes->end(), data, data + size);
+        },
+        nullptr);
     png_set_IHDR(png, info, 2, 1, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!profile.empty())
@@ -66,8 +69,10 @@ TEST(ColourProfile, ReadFromPngAndFromJpegSegmentsInAnyOrder) {
     const Bytes profile = test_icc_profile(1000, 3);
     EXPECT_EQ(profile_in(png_with_profile(profile)), profile);
     // Three parts, the second segment first: joined by sequence number.
-    const Bytes jpeg = jpeg_with_segments(
-        {{2, slice(profile, 400, 800)}, {1, slice(profile, 0, 400)}, {3, slice(profile, 800, 1144)}}, 3);
+    const Bytes jpeg = jpeg_with_segments({{2, slice(profile, 400, 800)},
+                                           {1, slice(profile, 0, 400)},
+                                           {3, slice(profile, 800, 1144)}},
+                                          3);
     EXPECT_EQ(profile_in(jpeg), profile);
 }
 
@@ -91,7 +96,8 @@ TEST(ColourProfile, NoneOrDamagedGivesNoProfile) {
         {"a PNG whose iCCP checksum fails", bad_crc},
         {"a PNG cut inside the iCCP chunk", slice(good_png, 0, iccp + 40)},
         {"a JPEG without one", jpeg_with_segments({}, 0)},
-        {"a JPEG missing a segment", jpeg_with_segments({{1, slice(profile, 0, 100)}, {3, slice(profile, 200, 444)}}, 3)},
+        {"a JPEG missing a segment",
+         jpeg_with_segments({{1, slice(profile, 0, 100)}, {3, slice(profile, 200, 444)}}, 3)},
         {"a JPEG with a segment twice", jpeg_with_segments({{1, profile}, {1, profile}}, 1)},
         {"a JPEG cut inside a segment", slice(jpeg_with_segments({{1, profile}}, 1), 0, 100)},
         {"bytes that are no ICC profile", jpeg_with_segments({{1, not_icc}}, 1)},

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <csetjmp>
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,8 +12,8 @@
 #include <png.h>
 
 #include "picture.h"
-#include "png_encode.h"
 #include "png/test_profile.h"
+#include "png_encode.h"
 
 namespace duskline {
 namespace {
@@ -32,10 +32,13 @@ Picture noise_picture(int32_t width, int32_t height, uint32_t seed) {
 
 std::vector<uint8_t> encoded(const Picture& picture, const PngOptions& options) {
     std::vector<uint8_t> bytes;
-    const bool done = encode_png(picture, [&](size_t size) {
-        bytes.resize(size);
-        return bytes.data();
-    }, options);
+    const bool done = encode_png(
+        picture,
+        [&](size_t size) {
+            bytes.resize(size);
+            return bytes.data();
+        },
+        options);
     EXPECT_TRUE(done);
     return bytes;
 }
@@ -144,10 +147,13 @@ TEST(PngEncode, StoppedEncoderReservesNothing) {
     PngOptions options;
     options.stop = &stop;
     bool reserved = false;
-    EXPECT_FALSE(encode_png(noise_picture(300, 200, 1), [&](size_t) {
-        reserved = true;
-        return nullptr;
-    }, options));
+    EXPECT_FALSE(encode_png(
+        noise_picture(300, 200, 1),
+        [&](size_t) {
+            reserved = true;
+            return nullptr;
+        },
+        options));
     EXPECT_FALSE(reserved);
 }
 

@@ -18,14 +18,14 @@ inline std::vector<uint8_t> test_icc_profile(size_t tag_size, uint8_t seed) {
             bytes[at + size_t(i)] = uint8_t(value >> (24 - 8 * i));
     };
     put(0, uint32_t(size));
-    put(8, 0x02100000);                    // version 2.1
+    put(8, 0x02100000); // version 2.1
     std::memcpy(&bytes[12], "mntrRGB XYZ ", 12);
     std::memcpy(&bytes[36], "acsp", 4);
-    put(68, 0x0000F6D6);                   // the D50 illuminant
+    put(68, 0x0000F6D6); // the D50 illuminant
     put(72, 0x00010000);
     put(76, 0x0000D32D);
-    put(128, 1);                           // one tag
-    std::memcpy(&bytes[132], "zzzz", 4);   // a private tag
+    put(128, 1);                         // one tag
+    std::memcpy(&bytes[132], "zzzz", 4); // a private tag
     put(136, 144);
     put(140, uint32_t(tag_size));
     for (size_t i = 0; i < tag_size; ++i)

@@ -90,8 +90,7 @@ struct FourPixels {
 
 // Transforms eight pixels in double precision: the fixed-point stage's
 // fallback, out of the hot loop.
-[[gnu::noinline, gnu::cold]] void darken_step_in_double(uint32_t* pixels,
-                                                        const RowConstants& row) {
+[[gnu::noinline, gnu::cold]] void darken_step_in_double(uint32_t* pixels, const RowConstants& row) {
     const Vectors v(row);
     const __m256i colours = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels));
     auto darkened = [&](__m256i channel) {
@@ -159,8 +158,7 @@ struct FixedVectors {
     // The smallest of the four fractions, each moved to the top 32 bits.
     auto fraction = [](__m256i x, int bits) { return _mm256_slli_epi32(x, 32 - bits); };
     const __m256i smallest = _mm256_min_epu32(
-        _mm256_min_epu32(fraction(grey, grey_fraction_bits),
-                         fraction(red2, channel_fraction_bits)),
+        _mm256_min_epu32(fraction(grey, grey_fraction_bits), fraction(red2, channel_fraction_bits)),
         _mm256_min_epu32(fraction(green2, channel_fraction_bits),
                          fraction(blue2, channel_fraction_bits)));
     const __m256i near_tie =
@@ -173,9 +171,8 @@ struct FixedVectors {
     // |new| <= 1150 fits 16 bits; the unsigned pack clamps to 0..255.
     auto rounded = [](__m256i x) { return _mm256_srai_epi32(x, channel_fraction_bits); };
     const __m256i blue_rounded = rounded(blue2);
-    const __m256i bytes =
-        _mm256_packus_epi16(_mm256_packs_epi32(rounded(red2), rounded(green2)),
-                            _mm256_packs_epi32(blue_rounded, blue_rounded));
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(rounded(red2), rounded(green2)),
+                                              _mm256_packs_epi32(blue_rounded, blue_rounded));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels),
                         _mm256_shuffle_epi8(bytes, f.interleave));
 }
@@ -190,8 +187,8 @@ void darken_row_by_step(uint32_t* pixels, int32_t count, int32_t step) {
     for (; count - done >= step_pixels; done += step_pixels) {
         auto* at = reinterpret_cast<__m256i*>(pixels + done);
         const __m256i colours = _mm256_loadu_si256(at);
-        const __m256i moved = step < 0 ? _mm256_adds_epu8(colours, amount)
-                                       : _mm256_subs_epu8(colours, amount);
+        const __m256i moved =
+            step < 0 ? _mm256_adds_epu8(colours, amount) : _mm256_subs_epu8(colours, amount);
         _mm256_storeu_si256(at, _mm256_and_si256(moved, colour_bits));
     }
     for (; done < count; ++done) {

@@ -38,9 +38,9 @@ uint32_t fast_pixel(uint32_t colour, const RowConstants& row, int32_t& any_untru
     const int32_t red2 = red * row.keep_weight + shift;
     const int32_t green2 = green * row.keep_weight + shift;
     const int32_t blue2 = blue * row.keep_weight + shift;
-    any_untrusted = near_tie(grey, grey_fraction_bits) |
-                    near_tie(red2, channel_fraction_bits) |
-                    near_tie(green2, channel_fraction_bits) | near_tie(blue2, channel_fraction_bits);
+    any_untrusted = near_tie(grey, grey_fraction_bits) | near_tie(red2, channel_fraction_bits) |
+                    near_tie(green2, channel_fraction_bits) |
+                    near_tie(blue2, channel_fraction_bits);
     return static_cast<uint32_t>(clamped_channel(red2) | clamped_channel(green2) << 8 |
                                  clamped_channel(blue2) << 16);
 }
