@@ -368,6 +368,11 @@ class Inflater {
             *out++ = uint8_t(take(8));
         if (overran())
             return false;
+        // The bit buffer is empty now, but a refill may have left in it, above
+        // its count, bits of the bytes that are about to be copied past it;
+        // the next refill ORs onto them, so they must go.
+        if (n > 0)
+            bits_ = 0;
         while (n > 0) {
             if (left_ == 0) {
                 if (span_ == spans_.size())

@@ -13,6 +13,7 @@
 
 #include "picture.h"
 #include "png_decode.h"
+#include "png_encode.h"
 
 namespace duskline {
 namespace {
@@ -262,6 +263,32 @@ TEST(PngDecode, AnyDeflateBlocksAndAnyCutIntoChunks) {
             EXPECT_EQ(d.result, PngDecoding::decoded);
             EXPECT_EQ(d.picture, picture);
         }
+    }
+}
+
+// Stored blocks of bytes with high bits set after Huffman-coded ones: the
+// bit buffer must not carry bits of the copied bytes into the next block.
+TEST(PngDecode, TheProgramsOwnPngOfNoiseComesBack) {
+    for (const PngCompression compression : {PngCompression::huffman, PngCompression::stored}) {
+        SCOPED_TRACE(int(compression));
+        Picture noise(300, 225);
+        uint32_t state = 12345;
+        for (int32_t y = 0; y < noise.height(); ++y)
+            for (int32_t x = 0; x < noise.width(); ++x)
+                noise.set_pixel(x, y, (state = state * 1664525u + 1013904223u) >> 8);
+        std::vector<uint8_t> bytes;
+        PngOptions options;
+        options.compression = compression;
+        encode_png(
+            noise,
+            [&](size_t size) {
+                bytes.resize(size);
+                return bytes.data();
+            },
+            options);
+        Picture decoded;
+        ASSERT_EQ(decode_png(bytes.data(), bytes.size(), decoded), PngDecoding::decoded);
+        EXPECT_TRUE(decoded == noise);
     }
 }
 
