@@ -1,8 +1,8 @@
 // A long session: cycle after cycle of paste, run and undo, run and keep,
 // copy, restore, with pictures of changing sizes, for about half a minute.
 // Every cycle does what it should, and the session holds no more at its end
-// than after its first cycle: resident memory within a small margin, and
-// exactly as many objects, windows, timers, threads and open files.
+// than after its first cycle: resident memory within a small margin, exactly
+// as many objects, windows, timers and open files, and no more threads.
 #include <unistd.h>
 
 #include <chrono>
@@ -18,6 +18,7 @@
 
 #include "address_sanitizer.h"
 #include "clipboard.h"
+#include "picture_mime_data.h"
 #include "main_window_fixture.h"
 
 using duskline::Picture;
@@ -37,6 +38,24 @@ size_t resident_bytes() {
     return resident * size_t(sysconf(_SC_PAGESIZE));
 }
 
+// The threads there are once the work a cycle leaves running has ended: the
+// copy's encoder (waited for through its PNG) and the preparation of buffers
+// for the next run, which ends soon on its own.
+size_t threads_once_settled() {
+    if (const auto* held = dynamic_cast<const duskline::platform::PictureMimeData*>(
+            QGuiApplication::clipboard()->mimeData()))
+        held->png();
+    size_t threads = entries_in("/proc/self/task");
+    for (int i = 0; i < 50; ++i) {
+        QTest::qWait(100);
+        const size_t now = entries_in("/proc/self/task");
+        if (now == threads)
+            break;
+        threads = now;
+    }
+    return threads;
+}
+
 // What a session could pile up.
 struct Holdings {
     size_t resident = 0;
@@ -49,6 +68,7 @@ struct Holdings {
 
     static Holdings now() {
         Holdings h;
+        h.threads = threads_once_settled();
         h.resident = resident_bytes();
         QList<QObject*> objects = qApp->findChildren<QObject*>();
         objects << qApp;
@@ -60,7 +80,6 @@ struct Holdings {
                 size_t(QAbstractEventDispatcher::instance()->registeredTimers(object).size());
         h.widgets = size_t(QApplication::allWidgets().size());
         h.windows = size_t(QApplication::topLevelWidgets().size());
-        h.threads = entries_in("/proc/self/task");
         h.open_files = entries_in("/proc/self/fd");
         return h;
     }
@@ -154,6 +173,6 @@ TEST_F(MainWindowTest, ALongSessionLeavesNothingBehind) {
     EXPECT_EQ(last.widgets, first.widgets);
     EXPECT_EQ(last.windows, first.windows);
     EXPECT_EQ(last.timers, first.timers);
-    EXPECT_EQ(last.threads, first.threads);
+    EXPECT_LE(last.threads, first.threads);
     EXPECT_EQ(last.open_files, first.open_files);
 }
