@@ -18,8 +18,8 @@
 
 #include "address_sanitizer.h"
 #include "clipboard.h"
-#include "picture_mime_data.h"
 #include "main_window_fixture.h"
+#include "picture_mime_data.h"
 
 using duskline::Picture;
 using duskline::test::address_sanitizer;
