@@ -11,6 +11,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include "decoded_by_libpng.h"
 #include "picture.h"
 #include "png_decode.h"
 #include "png_encode.h"
@@ -83,19 +84,6 @@ Bytes written_by_libpng(const Picture& picture, const Writing& writing) {
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return file;
-}
-
-// The picture libpng reads from file; empty when libpng refuses it.
-Picture decoded_by_libpng(const Bytes& file) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, file.data(), file.size()))
-        return Picture();
-    image.format = PNG_FORMAT_RGBA; // bytes R, G, B, A: a picture pixel, little-endian
-    Picture picture(int32_t(image.width), int32_t(image.height));
-    if (!png_image_finish_read(&image, nullptr, picture.mutable_row(0), 0, nullptr))
-        return Picture();
-    return picture;
 }
 
 struct Decoded {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include "decoded_by_libpng.h"
 #include "picture.h"
 #include "png/test_profile.h"
 #include "png_encode.h"
@@ -41,22 +42,6 @@ std::vector<uint8_t> encoded(const Picture& picture, const PngOptions& options) 
         options);
     EXPECT_TRUE(done);
     return bytes;
-}
-
-// The picture libpng reads from bytes; empty when libpng refuses them.
-Picture decoded_by_libpng(const std::vector<uint8_t>& bytes) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
-        return Picture();
-    image.format = PNG_FORMAT_RGBA; // bytes R, G, B, A: a picture pixel, little-endian
-    Picture picture(int32_t(image.width), int32_t(image.height));
-    if (!png_image_finish_read(&image, nullptr, picture.mutable_row(0), 0, nullptr))
-        return Picture();
-    for (int32_t y = 0; y < picture.height(); ++y)
-        for (int32_t x = 0; x < picture.width(); ++x)
-            picture.set_pixel(x, y, picture.pixel(x, y)); // alpha (255) ignored by ==
-    return picture;
 }
 
 TEST(PngEncode, EveryPixelComesBackThroughLibpng) {
