@@ -10,6 +10,7 @@
 #include "copied_files.h"
 #include "failure.h"
 #include "picture_mime_data.h"
+#include "x11_png_sender.h"
 
 namespace duskline::platform {
 namespace {
@@ -81,6 +82,7 @@ void write_clipboard_picture(const Picture& picture) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (clipboard == nullptr || picture.empty())
         throw Failure(unwritable_message);
+    answer_png_requests_without_waiting();
     clipboard->clear();
     clipboard->setMimeData(new PictureMimeData(picture));
     // Read back: the clipboard must now hold this very picture.

@@ -47,17 +47,16 @@ const QStringList& offered_formats() {
 PictureMimeData::PictureMimeData(const Picture& picture) : picture_(picture) {
     // The encoder reads picture_ but never copies the value: its storage's
     // count of owners changes only on this thread.
-    png_future_ = std::async(std::launch::async, [this] { return encoded_png(); });
+    png_future_ = std::async(std::launch::async, [this] { return encoded_png(); }).share();
 }
 
 PictureMimeData::~PictureMimeData() {
     stop_ = true;
-    if (png_future_.valid())
-        png_future_.wait();
+    png_future_.wait();
 }
 
 QByteArray PictureMimeData::png() const {
-    if (png_future_.valid())
+    if (png_.isEmpty())
         png_ = png_future_.get();
     // The encoder found no memory; by the time the PNG is asked for, there
     // may be some again.

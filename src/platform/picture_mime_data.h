@@ -38,6 +38,9 @@ class PictureMimeData : public QMimeData {
     // found no memory, the PNG is encoded again here; empty when that fails
     // too.
     QByteArray png() const;
+    // The encoder's PNG, for handing over without waiting: ready once the
+    // encoder has finished; empty when it found no memory or was stopped.
+    std::shared_future<QByteArray> png_from_encoder() const { return png_future_; }
 
     QStringList formats() const override;
     bool hasFormat(const QString& mime_type) const override;
@@ -54,7 +57,7 @@ class PictureMimeData : public QMimeData {
 
     const Picture picture_;
     std::atomic<bool> stop_{false};
-    mutable std::future<QByteArray> png_future_;
+    std::shared_future<QByteArray> png_future_;
     mutable QByteArray png_;
     mutable QImage image_;                      // Qt's own form, made on first use
     mutable QHash<QString, QByteArray> others_; // other formats, each encoded once

@@ -16,6 +16,10 @@
 #            pasted is the file's, turned as a viewer shows it
 #   profile  xclip offers a PNG with the Display P3 colour profile: the PNG
 #            read back carries the same profile
+#   large    xclip offers a 4000 x 3000 PNG, then leaves the clipboard empty;
+#            the copy is read back the moment the program holds the
+#            clipboard, while its PNG is still being encoded: it arrives in
+#            pieces, and whole
 set -euo pipefail
 program=$1
 tool=$2
@@ -57,6 +61,14 @@ click() { # window x y: a click at client coordinates of the window
     sleep 0.3
 }
 
+# A click on the main window's button whose top edge is at top in the window
+# as laid out (640 high): the buttons keep their distance to the bottom edge
+# when a picture resizes the window.
+click_button() { # window x top
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    click "$1" "$2" $((HEIGHT - 640 + $3 + 14))
+}
+
 targets() { xclip -selection clipboard -t TARGETS -o 2>/dev/null || true; }
 
 # Waits until the clipboard offers the format.
@@ -73,8 +85,12 @@ wait_for_target() {
 in=$work/in.png
 expected=$work/in.png # what the program is given, as the reader sees it
 case $scenario in
-xclip | profile)
-    "$tool" make "$in" 640 480 $([ "$scenario" = profile ] && echo display-p3)
+xclip | profile | large)
+    if [ "$scenario" = large ]; then
+        "$tool" make "$in" 4000 3000
+    else
+        "$tool" make "$in" 640 480 $([ "$scenario" = profile ] && echo display-p3)
+    fi
     xclip -quiet -selection clipboard -t image/png -i "$in" > "$work/peer.log" 2>&1 &
     peer_pid=$!
     wait_for_target image/png
@@ -109,14 +125,28 @@ pid=$!
 main=$(window "duskline  utility") || fail "the main window did not appear"
 sleep 0.5
 
-click "$main" 453 608 # "paste new  image" (384, 594, 138 x 28)
+click_button "$main" 453 594 # "paste new  image" (384, 594, 138 x 28)
 kill -0 "$pid" || fail "the program ended after paste"
+if [ "$scenario" = large ]; then
+    kill "$peer_pid"
+    wait "$peer_pid" 2>/dev/null || true
+    peer_pid=""
+fi
 # An error box now would have the program's name alone as its caption.
 xdotool search --onlyvisible --name "^duskline$" > /dev/null 2>&1 && fail "paste showed a message"
 
-click "$main" 566 607 # GO (532, 593, 69 x 29)
+click_button "$main" 566 593 # GO (532, 593, 69 x 29)
 dialog=$(window "finished") || fail "the result dialog did not appear"
-click "$dialog" 380 20 # "yes  -  copy image" (310, 8, 140 x 25)
+# "yes  -  copy image" (310, 8, 140 x 25)
+xdotool mousemove --window "$dialog" 380 20 click 1
+
+out=$work/out.png
+if [ "$scenario" = large ]; then
+    # Nobody holds the clipboard until the program does.
+    for _ in $(seq 1 2000); do
+        xclip -selection clipboard -t image/png -o > "$out" 2>/dev/null && break
+    done
+fi
 
 # The copy message (its caption is the program's name alone): the picture is
 # on the clipboard before it shows; OK is its default button.
@@ -124,8 +154,8 @@ box=$(window "^duskline$") || fail "no message after the copy"
 xdotool windowfocus --sync "$box" key Return
 sleep 0.3
 
-out=$work/out.png
 case $scenario in
+large) ;; # read above
 gtk) /usr/bin/python3 "$here/gtk_peer.py" read "$out" || fail "GTK read no picture" ;;
 qt) "$tool" read "$out" || fail "Qt read no picture" ;;
 *) xclip -selection clipboard -t image/png -o > "$out" || fail "no picture on the clipboard" ;;
