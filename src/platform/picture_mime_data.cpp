@@ -70,13 +70,14 @@ QByteArray PictureMimeData::encoded_png() const {
     try {
         PngOptions options;
         options.stop = &stop_;
-        encode_png(
+        const std::optional<size_t> size = encode_png(
             picture_,
-            [&bytes](size_t size) {
-                bytes.resize(qsizetype(size));
+            [&bytes](size_t bound) {
+                bytes.resize(qsizetype(bound));
                 return reinterpret_cast<uint8_t*>(bytes.data());
             },
             options);
+        bytes.resize(size ? qsizetype(*size) : 0);
     } catch (...) {
         bytes.clear(); // Qt encodes from the image instead, if it can
     }

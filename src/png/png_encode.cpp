@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -11,12 +13,16 @@
 
 #include <zlib.h>
 
+#include "literal_deflate.h"
+
 namespace duskline {
 namespace {
 
-// About this many bytes of filtered rows to a strip: enough strips to keep
-// every thread busy to the end, few enough that their joins cost nothing.
-constexpr size_t strip_bytes = size_t(4) << 20;
+// About this many bytes of filtered rows to a strip: they stay in the
+// processor's cache from being counted to being coded, there are enough
+// strips to keep every thread busy to the end, and each strip's code fits
+// its own part of the picture.
+constexpr size_t strip_bytes = size_t(1) << 20;
 constexpr unsigned most_threads = 8;
 
 using Bytes = std::vector<uint8_t>;
@@ -74,62 +80,76 @@ Bytes iccp_data(const std::vector<uint8_t>& profile) {
 struct Strip {
     int32_t first_row = 0;
     int32_t rows = 0;
-    Bytes idat;          // the strip's IDAT chunk
-    uLong adler = 1;     // of the strip's filtered bytes
-    size_t raw_size = 0; // the strip's filtered bytes
+    uLong adler = 1; // of the strip's filtered bytes
 };
 
-// Compresses one strip into its IDAT chunk; the last strip ends the stream.
-// scratch is the calling thread's own working memory.
-void encode_strip(const Picture& picture, Strip& strip, bool last, const PngOptions& options,
-                  Bytes& scratch) {
-    const bool huffman = options.compression == PngCompression::huffman;
-    const size_t row_size = 1 + 3 * size_t(picture.width());
-    z_stream z{};
-    if (deflateInit2(&z, huffman ? 1 : 0, Z_DEFLATED, -15, 9,
-                     huffman ? Z_HUFFMAN_ONLY : Z_DEFAULT_STRATEGY) != Z_OK)
-        throw std::bad_alloc();
-    struct End {
-        z_stream& z;
-        ~End() { deflateEnd(&z); }
-    } end{z};
+// A thread's own working memory: one strip's filtered rows and their counts.
+struct Scratch {
+    explicit Scratch(size_t size) : filtered(size) {}
+    Bytes filtered;
+    uint64_t counts[4][256]; // four tables, so neighbouring bytes rarely wait on one count
+};
 
-    strip.raw_size = row_size * size_t(strip.rows);
-    // Room for the chunk's head, the worst case of the stream and its flush.
-    scratch.resize(8 + deflateBound(&z, strip.raw_size) + 16 + 4);
-    uint8_t* out = scratch.data();
-    Bytes row(row_size);
-    z.next_out = out + 8;
-    z.avail_out = uInt(scratch.size() - 8 - 4);
-    for (int32_t i = 0; i < strip.rows; ++i) {
-        filter_row(picture.row(strip.first_row + i), picture.width(), huffman, row.data());
-        strip.adler = adler32_z(strip.adler, row.data(), row.size());
-        z.next_in = row.data();
-        z.avail_in = uInt(row.size());
-        const bool end_of_strip = i + 1 == strip.rows;
-        const int flush = !end_of_strip ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH;
-        const int status = deflate(&z, flush);
-        // The output bound holds for every input, so all of it is taken.
-        if (status == Z_STREAM_ERROR || z.avail_in != 0 || z.avail_out == 0)
-            throw std::logic_error("deflate output bound exceeded");
-    }
-    const size_t size = scratch.size() - 8 - 4 - z.avail_out;
-    put_u32(out, uint32_t(size));
-    std::memcpy(out + 4, "IDAT", 4);
-    put_u32(out + 8 + size, uint32_t(crc32_z(0, out + 4, 4 + size)));
-    strip.idat.assign(out, out + 8 + size + 4);
+// Filters the strip's rows into scratch and counts the bytes; returns how
+// many there are.
+size_t filter_strip(const Picture& picture, Strip& strip, bool sub, Scratch& scratch) {
+    const size_t row_size = 1 + 3 * size_t(picture.width());
+    uint8_t* out = scratch.filtered.data();
+    for (int32_t i = 0; i < strip.rows; ++i)
+        filter_row(picture.row(strip.first_row + i), picture.width(), sub, out + i * row_size);
+    const size_t n = row_size * size_t(strip.rows);
+    std::memset(scratch.counts, 0, sizeof scratch.counts);
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        for (unsigned t = 0; t < 4; ++t)
+            ++scratch.counts[t][out[i + t]];
+    for (; i < n; ++i)
+        ++scratch.counts[0][out[i]];
+    for (unsigned t = 1; t < 4; ++t)
+        for (unsigned b = 0; b < 256; ++b)
+            scratch.counts[0][b] += scratch.counts[t][b];
+    strip.adler = adler32_z(1, out, n);
+    return n;
 }
+
+// Where each strip's IDAT chunk ends in the file, once known: a strip is
+// written as soon as those before it have their sizes, which they know long
+// before they are written.
+class StripEnds {
+  public:
+    explicit StripEnds(size_t strips) : ends_(new std::atomic<int64_t>[strips]) {
+        for (size_t i = 0; i < strips; ++i)
+            ends_[i] = -1;
+    }
+    int64_t wait(size_t strip) const {
+        int64_t end;
+        while ((end = ends_[strip].load()) < 0)
+            ends_[strip].wait(end);
+        return end;
+    }
+    void set(size_t strip, int64_t end) {
+        ends_[strip] = end;
+        ends_[strip].notify_all();
+    }
+
+  private:
+    std::unique_ptr<std::atomic<int64_t>[]> ends_;
+};
 
 } // namespace
 
-bool encode_png(const Picture& picture, const std::function<uint8_t*(size_t size)>& reserve,
-                const PngOptions& options) {
+std::optional<size_t> encode_png(const Picture& picture,
+                                 const std::function<uint8_t*(size_t bound)>& reserve,
+                                 const PngOptions& options) {
     const int32_t width = picture.width();
     const int32_t height = picture.height();
-    // A scanline (and so a strip of one row) must stay far below zlib's 4 GiB.
+    // A scanline must fit a strip, and the file's offsets 63 bits.
     if (width <= 0 || height <= 0 || width > (1 << 28))
         throw std::length_error("no PNG for a picture of this size");
     auto stopped = [&] { return options.stop != nullptr && options.stop->load(); };
+    if (stopped())
+        return std::nullopt;
+    const bool sub = options.compression == PngCompression::huffman;
 
     const size_t row_size = 1 + 3 * size_t(width);
     const int32_t strip_rows =
@@ -141,16 +161,58 @@ bool encode_png(const Picture& picture, const std::function<uint8_t*(size_t size
         strip.rows = std::min(strip_rows, height - y);
     }
 
-    // Workers take strips in order; the first failure stops them all.
+    uint8_t header[13];
+    put_u32(header, uint32_t(width));
+    put_u32(header + 4, uint32_t(height));
+    header[8] = 8;  // bits a channel
+    header[9] = 2;  // colour type: RGB
+    header[10] = 0; // deflate
+    header[11] = 0; // adaptive filtering
+    header[12] = 0; // not interlaced
+    const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const uint8_t zlib_header[2] = {0x78, 0x01}; // deflate, 32 KiB window, fastest
+    Bytes head(signature, signature + sizeof signature);
+    auto append = [](Bytes& to, const Bytes& bytes) {
+        to.insert(to.end(), bytes.begin(), bytes.end());
+    };
+    append(head, chunk("IHDR", header, sizeof header));
+    if (const ColourProfile& icc = picture.colour_profile(); icc != nullptr && !icc->empty()) {
+        const Bytes data = iccp_data(*icc);
+        append(head, chunk("iCCP", data.data(), data.size()));
+    }
+    append(head, chunk("IDAT", zlib_header, sizeof zlib_header));
+    // The stream's end and checksum, and the file's end.
+    constexpr size_t tail_size = 12 + sizeof end_of_stream + 4 + 12;
+
+    size_t bound = head.size() + tail_size;
+    for (const Strip& strip : strips)
+        bound += 12 + literal_block_bound(row_size * size_t(strip.rows));
+    uint8_t* const out = reserve(bound);
+    if (out == nullptr)
+        throw std::bad_alloc();
+    std::memcpy(out, head.data(), head.size());
+
+    // Workers take strips in order; the first failure stops them all. A
+    // strip once taken is always placed, since those after it wait for it.
+    StripEnds ends(strips.size());
     std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};
     std::exception_ptr failure;
     std::mutex failure_mutex;
     auto work = [&] {
         try {
-            Bytes scratch;
-            for (size_t i; !failed.load() && !stopped() && (i = next++) < strips.size();)
-                encode_strip(picture, strips[i], i + 1 == strips.size(), options, scratch);
+            Scratch scratch(row_size * size_t(strip_rows));
+            for (size_t i; !failed.load() && !stopped() && (i = next++) < strips.size();) {
+                const size_t n = filter_strip(picture, strips[i], sub, scratch);
+                const LiteralBlock block(scratch.counts[0], !sub);
+                const int64_t start = i == 0 ? int64_t(head.size()) : ends.wait(i - 1);
+                ends.set(i, start + 12 + int64_t(block.size()));
+                uint8_t* at = out + start;
+                put_u32(at, uint32_t(block.size()));
+                std::memcpy(at + 4, "IDAT", 4);
+                block.write(scratch.filtered.data(), n, at + 8);
+                put_u32(at + 8 + block.size(), uint32_t(crc32_z(0, at + 4, 4 + block.size())));
+            }
         } catch (...) {
             std::lock_guard lock(failure_mutex);
             if (!failure)
@@ -168,58 +230,20 @@ bool encode_png(const Picture& picture, const std::function<uint8_t*(size_t size
     }
     if (failure)
         std::rethrow_exception(failure);
-    if (stopped())
-        return false;
+    if (stopped() || next.load() < strips.size())
+        return std::nullopt;
 
-    uint8_t header[13];
-    put_u32(header, uint32_t(width));
-    put_u32(header + 4, uint32_t(height));
-    header[8] = 8;  // bits a channel
-    header[9] = 2;  // colour type: RGB
-    header[10] = 0; // deflate
-    header[11] = 0; // adaptive filtering
-    header[12] = 0; // not interlaced
-    const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    const uint8_t zlib_header[2] = {0x78, 0x01}; // deflate, 32 KiB window, fastest
     uLong adler = 1;
     for (const Strip& strip : strips)
-        adler = adler32_combine(adler, strip.adler, z_off_t(strip.raw_size));
-    uint8_t checksum[4];
-    put_u32(checksum, uint32_t(adler));
-
-    const Bytes head = chunk("IHDR", header, sizeof header);
-    Bytes profile;
-    if (const ColourProfile& icc = picture.colour_profile(); icc != nullptr && !icc->empty()) {
-        const Bytes data = iccp_data(*icc);
-        profile = chunk("iCCP", data.data(), data.size());
-    }
-    const Bytes start = chunk("IDAT", zlib_header, sizeof zlib_header);
-    const Bytes tail = chunk("IDAT", checksum, sizeof checksum);
-    const Bytes end = chunk("IEND", nullptr, 0);
-    size_t size =
-        sizeof signature + head.size() + profile.size() + start.size() + tail.size() + end.size();
-    for (const Strip& strip : strips)
-        size += strip.idat.size();
-
-    uint8_t* out = reserve(size);
-    if (out == nullptr)
-        throw std::bad_alloc();
-    auto put = [&out](const uint8_t* data, size_t n) {
-        std::memcpy(out, data, n);
-        out += n;
-    };
-    put(signature, sizeof signature);
-    put(head.data(), head.size());
-    if (!profile.empty())
-        put(profile.data(), profile.size());
-    put(start.data(), start.size());
-    for (Strip& strip : strips) {
-        put(strip.idat.data(), strip.idat.size());
-        Bytes().swap(strip.idat); // give the memory back as we go
-    }
-    put(tail.data(), tail.size());
-    put(end.data(), end.size());
-    return true;
+        adler = adler32_combine(adler, strip.adler, z_off_t(row_size * size_t(strip.rows)));
+    uint8_t stream_end[sizeof end_of_stream + 4];
+    std::memcpy(stream_end, end_of_stream, sizeof end_of_stream);
+    put_u32(stream_end + sizeof end_of_stream, uint32_t(adler));
+    Bytes tail = chunk("IDAT", stream_end, sizeof stream_end);
+    append(tail, chunk("IEND", nullptr, 0));
+    const size_t at = size_t(ends.wait(strips.size() - 1));
+    std::memcpy(out + at, tail.data(), tail.size());
+    return at + tail.size();
 }
 
 } // namespace duskline

@@ -5,20 +5,23 @@
 // the receiver's decoding together. Photographs hardly repeat, so searching
 // for matches (what zlib's levels spend their time on) shrinks them little;
 // filtering each row by its left neighbour ("Sub") and Huffman coding alone
-// gives a file as small as fast deflate's at several times its speed, and
-// the transfer of the smaller file more than pays for the coding.
+// (literal_deflate.h) gives a file as small as fast deflate's at several
+// times its speed, and the transfer of the smaller file more than pays for
+// the coding.
 //
 // The file is 8-bit RGB, not interlaced, and carries the picture's colour
-// profile, when it has one, in an iCCP chunk. The rows are cut into strips that
-// are compressed on several threads at once: each strip ends in a sync
-// flush, so the strips' raw deflate streams join into one zlib stream (the
-// checksum combined from the strips'), and each strip is its own IDAT chunk.
+// profile, when it has one, in an iCCP chunk. The rows are cut into strips
+// that are encoded on several threads at once, each into its own IDAT chunk,
+// written straight into its place in the file: a strip's size is known once
+// its bytes are counted, before they are coded. The strips' checksums are
+// combined into the stream's.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "picture.h"
 
@@ -36,12 +39,14 @@ struct PngOptions {
     const std::atomic<bool>* stop = nullptr;
 };
 
-// Encodes picture (not empty) and writes the file into the memory that
-// reserve(size) returns for exactly size bytes. Returns false, without
-// calling reserve, when stopped. Throws std::bad_alloc when memory runs out
-// (also when reserve returns null) and std::length_error for a picture too
-// wide for PNG rows.
-bool encode_png(const Picture& picture, const std::function<uint8_t*(size_t size)>& reserve,
-                const PngOptions& options = {});
+// Encodes picture (not empty) into the memory that reserve(bound) returns
+// for bound bytes, the most the file can take, and returns the file's size.
+// Only the file's bytes are written: memory past them is never touched.
+// Returns nothing when stopped, and calls no reserve when stopped before it
+// begins. Throws std::bad_alloc when memory runs out (also when reserve
+// returns null) and std::length_error for a picture too wide for PNG rows.
+std::optional<size_t> encode_png(const Picture& picture,
+                                 const std::function<uint8_t*(size_t bound)>& reserve,
+                                 const PngOptions& options = {});
 
 } // namespace duskline

@@ -267,13 +267,14 @@ TEST(PngDecode, TheProgramsOwnPngOfNoiseComesBack) {
         std::vector<uint8_t> bytes;
         PngOptions options;
         options.compression = compression;
-        encode_png(
+        const std::optional<size_t> size = encode_png(
             noise,
-            [&](size_t size) {
-                bytes.resize(size);
+            [&](size_t bound) {
+                bytes.resize(bound);
                 return bytes.data();
             },
             options);
+        bytes.resize(size.value_or(0));
         Picture decoded;
         ASSERT_EQ(decode_png(bytes.data(), bytes.size(), decoded), PngDecoding::decoded);
         EXPECT_TRUE(decoded == noise);

@@ -33,14 +33,15 @@ Picture noise_picture(int32_t width, int32_t height, uint32_t seed) {
 
 std::vector<uint8_t> encoded(const Picture& picture, const PngOptions& options) {
     std::vector<uint8_t> bytes;
-    const bool done = encode_png(
+    const std::optional<size_t> size = encode_png(
         picture,
-        [&](size_t size) {
-            bytes.resize(size);
+        [&](size_t bound) {
+            bytes.resize(bound);
             return bytes.data();
         },
         options);
-    EXPECT_TRUE(done);
+    EXPECT_TRUE(size.has_value());
+    bytes.resize(size.value_or(0));
     return bytes;
 }
 
@@ -50,7 +51,7 @@ TEST(PngEncode, EveryPixelComesBackThroughLibpng) {
         PngCompression compression;
         unsigned threads;
     };
-    // 2000 x 1500 fills several strips of about 4 MiB; 1 x 1 and 1 x 3000
+    // 2000 x 1500 fills several strips of about 1 MiB; 1 x 1 and 1 x 3000
     // are the smallest rows and a strip of many rows.
     const Case cases[] = {
         {1, 1, PngCompression::huffman, 1},       {7, 5, PngCompression::huffman, 2},
@@ -82,6 +83,51 @@ TEST(PngEncode, PhotographLikeRowsShrink) {
     const std::vector<uint8_t> bytes = encoded(picture, {});
     EXPECT_TRUE(decoded_by_libpng(bytes) == picture);
     EXPECT_LT(bytes.size(), size_t(800) * 600 * 3 / 2);
+}
+
+// A picture whose rows, filtered by their left neighbours, are the given
+// bytes over and over: each channel adds the next byte to the one before.
+Picture with_filtered_bytes(int32_t width, int32_t height, const std::vector<uint8_t>& bytes) {
+    Picture picture(width, height);
+    size_t at = 0;
+    for (int32_t y = 0; y < height; ++y) {
+        uint8_t channel[3] = {};
+        for (int32_t x = 0; x < width; ++x) {
+            uint32_t pixel = 0;
+            for (int c = 0; c < 3; ++c) {
+                channel[c] = uint8_t(channel[c] + bytes[at++ % bytes.size()]);
+                pixel |= uint32_t(channel[c]) << (8 * c);
+            }
+            picture.set_pixel(x, y, pixel);
+        }
+    }
+    return picture;
+}
+
+// The coder fits its codes to the bytes: one value alone, counts so
+// lopsided that the best code would be longer than the 15 bits deflate
+// allows, and noise, which coding would make larger than it is.
+TEST(PngEncode, EveryKindOfBytesComesBack) {
+    std::vector<uint8_t> lopsided; // value v occurs fib(v + 1) times
+    for (uint32_t v = 0, a = 1, b = 1; v < 25; ++v, b = a + b, a = b - a)
+        lopsided.insert(lopsided.end(), a, uint8_t(v));
+    const size_t raw = size_t(3 * 1000 + 1) * 300;
+    struct Case {
+        const char* name;
+        Picture picture;
+        size_t largest; // bytes the file may take
+    };
+    const Case cases[] = {
+        {"one colour", with_filtered_bytes(1000, 300, {0}), raw / 7}, // a bit a byte
+        {"lopsided", with_filtered_bytes(1000, 300, lopsided), raw / 2},
+        {"noise", noise_picture(1000, 300, 3), raw + raw / 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> bytes = encoded(c.picture, {});
+        EXPECT_TRUE(decoded_by_libpng(bytes) == c.picture);
+        EXPECT_LE(bytes.size(), c.largest);
+    }
 }
 
 // The iCCP chunk's profile as libpng reads it; empty when there is none.
