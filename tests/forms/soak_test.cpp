@@ -174,5 +174,7 @@ TEST_F(MainWindowTest, ALongSessionLeavesNothingBehind) {
     EXPECT_EQ(last.windows, first.windows);
     EXPECT_EQ(last.timers, first.timers);
     EXPECT_LE(last.threads, first.threads);
-    EXPECT_EQ(last.open_files, first.open_files);
+    // None may pile up; one open for a while at the first count (seen under
+    // the sanitizers) may have closed by the last.
+    EXPECT_LE(last.open_files, first.open_files);
 }
