@@ -30,8 +30,12 @@ constexpr qint64 give_up_ms = 10'000;
 
 class PngSender : public QObject, public QAbstractNativeEventFilter {
   public:
+    // Lives as long as the application, which ends it before Qt's own
+    // clipboard, so Qt alone answers while a clipboard manager saves the
+    // contents. Transfers still under way then are left to end as the
+    // receiver finds fit: the server forgets what the program watched when it
+    // disconnects.
     PngSender(xcb_connection_t* connection, QObject* parent);
-    ~PngSender() override;
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
 
@@ -75,13 +79,6 @@ PngSender::PngSender(xcb_connection_t* connection, QObject* parent)
     piece_ = uint32_t(std::min<uint64_t>(piece_bytes, largest));
     connect(&timer_, &QTimer::timeout, this, &PngSender::move_on);
     QCoreApplication::instance()->installNativeEventFilter(this);
-}
-
-PngSender::~PngSender() {
-    for (const Transfer& transfer : transfers_)
-        if (transfer.sent >= 0)
-            watch_properties(transfer.requestor, false);
-    xcb_flush(connection_);
 }
 
 xcb_atom_t PngSender::atom(const char* name) {
