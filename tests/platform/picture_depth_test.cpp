@@ -12,6 +12,7 @@
 #include <png.h>
 
 #include "picture_decode.h"
+#include "png/libpng_in_memory.h"
 
 namespace duskline::platform {
 namespace {
@@ -20,16 +21,10 @@ namespace {
 // row), with a transparent colour (tRNS) when key is given.
 QByteArray png_16_bit(int colour_type, int width, const std::vector<uint16_t>& samples,
                       const std::vector<uint16_t>& key = {}) {
-    QByteArray out;
+    std::vector<uint8_t> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
-    png_set_write_fn(
-        png, &out,
-        [](png_structp p, png_bytep data, size_t size) {
-            static_cast<QByteArray*>(png_get_io_ptr(p))
-                ->append(reinterpret_cast<const char*>(data), qsizetype(size));
-        },
-        nullptr);
+    write_into(png, out);
     png_set_IHDR(png, info, png_uint_32(width), 1, 16, colour_type, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!key.empty()) {
@@ -51,7 +46,7 @@ QByteArray png_16_bit(int colour_type, int width, const std::vector<uint16_t>& s
     png_write_row(png, row.data());
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
-    return out;
+    return QByteArray(reinterpret_cast<const char*>(out.data()), qsizetype(out.size()));
 }
 
 uint32_t grey(uint32_t v) {

@@ -8,6 +8,7 @@
 #include <png.h>
 
 #include "embedded_colour_profile.h"
+#include "png/libpng_in_memory.h"
 #include "png/test_profile.h"
 
 namespace duskline {
@@ -20,13 +21,7 @@ Bytes png_with_profile(const Bytes& profile) {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
-    png_set_write_fn(
-        png, &out,
-        [](png_structp p, png_bytep data, size_t size) {
-            auto* bytes = static_cast<Bytes*>(png_get_io_ptr(p));
-            bytes->insert(bytes->end(), data, data + size);
-        },
-        nullptr);
+    write_into(png, out);
     png_set_IHDR(png, info, 2, 1, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!profile.empty())

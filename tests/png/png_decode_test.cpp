@@ -11,8 +11,8 @@
 #include <png.h>
 #include <zlib.h>
 
-#include "decoded_by_libpng.h"
 #include "picture.h"
+#include "png/libpng_in_memory.h"
 #include "png_decode.h"
 #include "png_encode.h"
 
@@ -57,13 +57,7 @@ Bytes written_by_libpng(const Picture& picture, const Writing& writing) {
         ADD_FAILURE() << "libpng could not write";
         return {};
     }
-    png_set_write_fn(
-        png, &file,
-        [](png_structp p, png_bytep data, size_t size) {
-            auto* out = static_cast<Bytes*>(png_get_io_ptr(p));
-            out->insert(out->end(), data, data + size);
-        },
-        nullptr);
+    write_into(png, file);
     png_set_IHDR(png, info, png_uint_32(picture.width()), png_uint_32(picture.height()), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);

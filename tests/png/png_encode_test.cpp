@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include "decoded_by_libpng.h"
 #include "picture.h"
+#include "png/libpng_in_memory.h"
 #include "png/test_profile.h"
 #include "png_encode.h"
 

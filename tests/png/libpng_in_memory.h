@@ -1,5 +1,5 @@
-// A PNG file as libpng reads it: the independent decoder the PNG tests check
-// our encoder and decoder against.
+// libpng on files in memory: as it reads them (the independent decoder the
+// PNG tests check our encoder and decoder against), and writing them.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +22,17 @@ inline Picture decoded_by_libpng(const std::vector<uint8_t>& file) {
     if (!png_image_finish_read(&image, nullptr, picture.mutable_row(0), 0, nullptr))
         return Picture();
     return picture; // alpha (255) in bits 24-31, which pictures ignore
+}
+
+// Has libpng write its file into out, from the next write on.
+inline void write_into(png_structp png, std::vector<uint8_t>& out) {
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, size_t size) {
+            auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+            bytes->insert(bytes->end(), data, data + size);
+        },
+        nullptr);
 }
 
 } // namespace duskline
