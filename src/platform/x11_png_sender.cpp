@@ -55,7 +55,8 @@ class PngSender : public QObject, public QAbstractNativeEventFilter {
     bool take_request(const xcb_selection_request_event_t& request);
     bool take_deleted_property(const xcb_property_notify_event_t& event);
     void move_on();
-    // Answers the request, once its PNG is there; true when nothing remains to do.
+    // Answers the request once its PNG is there, and gives up on a receiver
+    // gone silent; true when nothing remains to do.
     bool answer(Transfer& transfer);
     void notify(const Transfer& transfer, xcb_atom_t property);
     void watch_properties(xcb_window_t window, bool watch);
