@@ -7,7 +7,6 @@
 #include <new>
 #include <optional>
 #include <stdexcept>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -34,18 +33,24 @@ void put_u32(uint8_t* out, uint32_t value) {
     out[3] = uint8_t(value);
 }
 
+// Makes a chunk of the size bytes of data already at at + 8: writes its
+// length and type before them and the CRC of type and data after them.
+void seal_chunk(uint8_t* at, const char type[4], size_t size) {
+    put_u32(at, uint32_t(size));
+    std::memcpy(at + 4, type, 4);
+    put_u32(at + 8 + size, uint32_t(crc32_z(0, at + 4, 4 + size)));
+}
+
 // A whole chunk: length, type, data, CRC of type and data.
 Bytes chunk(const char type[4], const uint8_t* data, size_t size) {
     Bytes out(12 + size);
-    put_u32(out.data(), uint32_t(size));
-    std::memcpy(out.data() + 4, type, 4);
     if (size > 0)
         std::memcpy(out.data() + 8, data, size);
-    put_u32(out.data() + 8 + size, uint32_t(crc32_z(0, out.data() + 4, 4 + size)));
+    seal_chunk(out.data(), type, size);
     return out;
 }
 
-// Row y as PNG scanline bytes: the filter type, then red, green, blue of each
+// A row of pixels as PNG scanline bytes: the filter type, then red, green, blue of each
 // pixel, less those of its left neighbour when filtering.
 void filter_row(const uint32_t* pixels, int32_t width, bool sub, uint8_t* out) {
     *out++ = sub ? 1 : 0;
@@ -207,11 +212,8 @@ std::optional<size_t> encode_png(const Picture& picture,
                 const LiteralBlock block(scratch.counts[0], !sub);
                 const int64_t start = i == 0 ? int64_t(head.size()) : ends.wait(i - 1);
                 ends.set(i, start + 12 + int64_t(block.size()));
-                uint8_t* at = out + start;
-                put_u32(at, uint32_t(block.size()));
-                std::memcpy(at + 4, "IDAT", 4);
-                block.write(scratch.filtered.data(), n, at + 8);
-                put_u32(at + 8 + block.size(), uint32_t(crc32_z(0, at + 4, 4 + block.size())));
+                block.write(scratch.filtered.data(), n, out + start + 8);
+                seal_chunk(out + start, "IDAT", block.size());
             }
         } catch (...) {
             std::lock_guard lock(failure_mutex);
