@@ -12,6 +12,7 @@
 #include <zlib.h>
 
 #include "picture.h"
+#include "png/encoded_png.h"
 #include "png/libpng_in_memory.h"
 #include "png_decode.h"
 #include "png_encode.h"
@@ -258,17 +259,9 @@ TEST(PngDecode, TheProgramsOwnPngOfNoiseComesBack) {
         for (int32_t y = 0; y < noise.height(); ++y)
             for (int32_t x = 0; x < noise.width(); ++x)
                 noise.set_pixel(x, y, (state = state * 1664525u + 1013904223u) >> 8);
-        std::vector<uint8_t> bytes;
         PngOptions options;
         options.compression = compression;
-        const std::optional<size_t> size = encode_png(
-            noise,
-            [&](size_t bound) {
-                bytes.resize(bound);
-                return bytes.data();
-            },
-            options);
-        bytes.resize(size.value_or(0));
+        const std::vector<uint8_t> bytes = encoded_png(noise, options);
         Picture decoded;
         ASSERT_EQ(decode_png(bytes.data(), bytes.size(), decoded), PngDecoding::decoded);
         EXPECT_TRUE(decoded == noise);

@@ -12,6 +12,7 @@
 #include <png.h>
 
 #include "picture.h"
+#include "png/encoded_png.h"
 #include "png/libpng_in_memory.h"
 #include "png/test_profile.h"
 #include "png_encode.h"
@@ -29,20 +30,6 @@ Picture noise_picture(int32_t width, int32_t height, uint32_t seed) {
         }
     }
     return picture;
-}
-
-std::vector<uint8_t> encoded(const Picture& picture, const PngOptions& options) {
-    std::vector<uint8_t> bytes;
-    const std::optional<size_t> size = encode_png(
-        picture,
-        [&](size_t bound) {
-            bytes.resize(bound);
-            return bytes.data();
-        },
-        options);
-    EXPECT_TRUE(size.has_value());
-    bytes.resize(size.value_or(0));
-    return bytes;
 }
 
 TEST(PngEncode, EveryPixelComesBackThroughLibpng) {
@@ -65,7 +52,7 @@ TEST(PngEncode, EveryPixelComesBackThroughLibpng) {
         PngOptions options;
         options.compression = c.compression;
         options.threads = c.threads;
-        const std::vector<uint8_t> bytes = encoded(picture, options);
+        const std::vector<uint8_t> bytes = encoded_png(picture, options);
         EXPECT_TRUE(decoded_by_libpng(bytes) == picture);
     }
 }
@@ -80,7 +67,7 @@ TEST(PngEncode, PhotographLikeRowsShrink) {
             const uint32_t n = seed >> 30;
             picture.set_pixel(x, y, (x / 4 + n) | (y / 3 + n) << 8 | ((x + y) / 6 + n) << 16);
         }
-    const std::vector<uint8_t> bytes = encoded(picture, {});
+    const std::vector<uint8_t> bytes = encoded_png(picture, {});
     EXPECT_TRUE(decoded_by_libpng(bytes) == picture);
     EXPECT_LT(bytes.size(), size_t(800) * 600 * 3 / 2);
 }
@@ -124,7 +111,7 @@ TEST(PngEncode, EveryKindOfBytesComesBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<uint8_t> bytes = encoded(c.picture, {});
+        const std::vector<uint8_t> bytes = encoded_png(c.picture, {});
         EXPECT_TRUE(decoded_by_libpng(bytes) == c.picture);
         EXPECT_LE(bytes.size(), c.largest);
     }
@@ -164,10 +151,10 @@ std::vector<uint8_t> profile_by_libpng(const std::vector<uint8_t>& bytes, std::s
 TEST(PngEncode, ColourProfileGoesIntoAnIccpChunk) {
     Picture picture = noise_picture(40, 30, 5);
     std::string name;
-    EXPECT_TRUE(profile_by_libpng(encoded(picture, {}), name).empty()); // none: none written
+    EXPECT_TRUE(profile_by_libpng(encoded_png(picture, {}), name).empty()); // none: none written
     const std::vector<uint8_t> profile = test_icc_profile(5000, 1);
     picture.set_colour_profile(std::make_shared<const std::vector<uint8_t>>(profile));
-    const std::vector<uint8_t> bytes = encoded(picture, {});
+    const std::vector<uint8_t> bytes = encoded_png(picture, {});
     EXPECT_EQ(profile_by_libpng(bytes, name), profile);
     EXPECT_EQ(name, "ICC Profile");
     EXPECT_TRUE(decoded_by_libpng(bytes) == picture);
