@@ -1,10 +1,6 @@
 // What the row kernel's implementations share: the row's constants, the
 // fixed-point and the double-precision stages with the trust tests that
 // row_kernel.h derives, and one entry per path. Private to the row kernel.
-//
-// This header holds no inline function on purpose: the AVX2 path's file is
-// compiled for AVX2, and an inline function it instantiated could be the copy
-// the linker keeps for the portable path too.
 #pragma once
 
 #include <bit>
