@@ -59,6 +59,8 @@ uint32_t rounded_to_8_bits(uint32_t v) {
 } // namespace
 
 std::optional<Picture> decode_keyed_16_bit_png(const QByteArray& bytes) {
+    if constexpr (!qt_scrambles_keyed_16_bit_png)
+        return std::nullopt;
     const std::optional<Keyed> keyed = keyed_16_bit_png(bytes);
     if (!keyed)
         return std::nullopt;

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QImage>
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include "keyed_png.h"
 #include "picture_decode.h"
 #include "png/libpng_in_memory.h"
 
@@ -110,6 +112,25 @@ TEST(PictureDepth, SixteenBitChannelsRoundToNearestAndTransparencyGoesOntoWhite)
         for (int x = 0; x < width; ++x)
             EXPECT_EQ(picture.pixel(x, 0), c.expected[size_t(x)]) << "pixel " << x;
     }
+}
+
+// Qt's own reading of a 16-bit RGB PNG with a transparent colour, which
+// keyed_png.h works around on the Qt versions it names: this fails on a Qt
+// that reads it right while the workaround is still in use there, or on one
+// that scrambles it outside those versions.
+TEST(PictureDepth, QtScramblesKeyedSixteenBitPngsOnTheVersionsTheWorkaroundNames) {
+    const QByteArray png =
+        png_16_bit(PNG_COLOR_TYPE_RGB, 3, {1000, 2000, 3000, 1001, 2000, 3000, 62377, 128, 129},
+                   {1000, 2000, 3000});
+    const QImage image = QImage::fromData(png, "png").convertToFormat(QImage::Format_RGBA64);
+    ASSERT_EQ(image.width(), 3);
+    const auto* row = reinterpret_cast<const QRgba64*>(image.constScanLine(0));
+    const bool read_right = row[0].alpha() == 0 &&
+                            row[1] == QRgba64::fromRgba64(1001, 2000, 3000, 65535) &&
+                            row[2] == QRgba64::fromRgba64(62377, 128, 129, 65535);
+    EXPECT_EQ(read_right, !qt_scrambles_keyed_16_bit_png)
+        << "Qt " << qVersion() << (read_right ? " reads" : " scrambles")
+        << " these PNGs: bound qt_scrambles_keyed_16_bit_png (keyed_png.h) to match";
 }
 
 TEST(PictureDepth, EverySixteenBitValueRoundsToNearest) {
