@@ -202,8 +202,8 @@ TEST(PngDecode, AnyDeflateBlocksAndAnyCutIntoChunks) {
     }
 }
 
-// Stored blocks of bytes with high bits set after Huffman-coded ones: the
-// bit buffer must not carry bits of the copied bytes into the next block.
+// The program's own PNG, cut into many IDAT chunks (joined before they are
+// inflated), Huffman-coded and stored.
 TEST(PngDecode, TheProgramsOwnPngOfNoiseComesBack) {
     for (const PngCompression compression : {PngCompression::huffman, PngCompression::stored}) {
         SCOPED_TRACE(int(compression));
