@@ -4,7 +4,9 @@
 // each of its millions of blocks. This file of 64 MiB then takes minutes
 // (the test's time limit, in tests/CMakeLists.txt, catches that); decoded
 // as it should be, it takes moments.
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -20,17 +22,21 @@ namespace {
 using namespace png_file;
 
 TEST(PngDecode, MillionsOfEmptyFixedCodeBlocks) {
-    constexpr size_t stream_size = size_t(64) << 20;
-    Bytes stream = {0x78, 0x01};
     // An empty block is ten bits, first bit lowest: 0 (not the last block),
     // 01 (fixed code: bit 1 set), then the seven zero bits of its end code.
-    // Four of them fill five bytes.
+    // Four of them fill five bytes, repeated here by doubling.
+    constexpr size_t blocks_size = (size_t(64) << 20) / 5 * 5;
+    Bytes stream(2 + blocks_size);
+    stream[0] = 0x78;
+    stream[1] = 0x01;
+    uint8_t* const blocks = stream.data() + 2;
     uint64_t four_blocks = 0;
     for (int block = 0; block < 4; ++block)
         four_blocks |= uint64_t(1) << (10 * block + 1);
-    while (stream.size() < stream_size)
-        for (int i = 0; i < 5; ++i)
-            stream.push_back(uint8_t(four_blocks >> (8 * i)));
+    for (int i = 0; i < 5; ++i)
+        blocks[i] = uint8_t(four_blocks >> (8 * i));
+    for (size_t done = 5; done < blocks_size; done *= 2)
+        std::memcpy(blocks + done, blocks, std::min(done, blocks_size - done));
     // The last block stored: the four filtered bytes of a black 1 x 1 picture.
     const Bytes rows(4, 0);
     stream.insert(stream.end(), {0x01, 0x04, 0x00, 0xFB, 0xFF});
