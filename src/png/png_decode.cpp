@@ -81,7 +81,7 @@ PngDecoding read_layout(const uint8_t* data, size_t size, Layout& layout) {
 // The IDAT chunks' data joined into one stream, when there are several. The
 // memory is kept from one decoding to the next: freshly mapped memory the
 // size of a photograph's stream costs more to fill than the inflating that
-// reads it. Decodings at the same time each take their own.
+// reads it. A decoding while another holds it takes memory of its own.
 class JoinedStream {
   public:
     explicit JoinedStream(const std::vector<PngChunk>& idat)

@@ -4,11 +4,11 @@
 //
 // The zlib stream is inflated whole by libdeflate (zlib_inflate.h), straight
 // from the file's data when it lies in one IDAT chunk, else from the chunks'
-// data joined. The filtered rows ((3W + 1) x H bytes) are inflated into the
-// tail of the picture's own 4WH-byte buffer and unfiltered front to back into
-// its pixels: output row y ends at 4W(y + 1), which never passes the start of
-// filtered row y + 1, so a picture costs one picture-sized buffer and no
-// conversion pass.
+// data joined in a buffer that is kept for the next file. The filtered rows
+// ((3W + 1) x H bytes) are inflated into the tail of the picture's own
+// 4WH-byte buffer and unfiltered front to back into its pixels: output row y
+// ends at 4W(y + 1), which never passes the start of filtered row y + 1, so
+// the pixels cost one picture-sized buffer and no conversion pass.
 //
 // A file is read as libpng reads it, up to the end of its IDAT chunks: the
 // CRCs of the critical chunks there are checked (a damaged one makes the file
