@@ -12,6 +12,7 @@ packages=(
     qt6-base-dev            # the widgets, the clipboard, the offscreen platform
     libjpeg62-turbo-dev     # decodes the built-in sample photograph
     zlib1g-dev              # compresses the PNG that copy offers
+    libdeflate-dev          # inflates the PNG that paste takes
     libxcb1-dev             # hands that PNG over on X11 without holding up the window
     libpng-dev              # tests: an independent decoder for that PNG
     libgtest-dev            # unit and GUI tests

@@ -1,24 +1,13 @@
 #include "keyed_png.h"
 
-#include <cstring>
-
 #include <QBuffer>
 #include <QImageReader>
 
 #include "picture_decode.h"
+#include "png_chunks.h"
 
 namespace duskline::platform {
 namespace {
-
-uint32_t big_endian_32(const char* p) {
-    const auto* u = reinterpret_cast<const uint8_t*>(p);
-    return uint32_t(u[0]) << 24 | uint32_t(u[1]) << 16 | uint32_t(u[2]) << 8 | uint32_t(u[3]);
-}
-
-uint16_t big_endian_16(const char* p) {
-    const auto* u = reinterpret_cast<const uint8_t*>(p);
-    return uint16_t(u[0] << 8 | u[1]);
-}
 
 struct Keyed {
     QRgba64 key;           // the transparent colour, alpha 65535
@@ -28,26 +17,26 @@ struct Keyed {
 
 // The transparent colour of a 16-bit RGB PNG, and where it is named.
 std::optional<Keyed> keyed_16_bit_png(const QByteArray& bytes) {
-    const char* data = bytes.constData();
-    const qsizetype size = bytes.size();
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
+    const auto size = size_t(bytes.size());
     // The signature, then IHDR: 13 bytes of data, bit depth at 8, colour type at 9.
-    if (size < 8 + 25 || std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) != 0 ||
-        std::memcmp(data + 12, "IHDR", 4) != 0 || big_endian_32(data + 8) != 13 ||
-        data[8 + 16] != 16 || data[8 + 17] != 2)
+    PngChunkReader chunks(data, size);
+    const std::optional<PngChunk> header =
+        has_png_signature(data, size) ? chunks.next() : std::nullopt;
+    if (!header || !header->is("IHDR") || header->length != 13 || header->data[8] != 16 ||
+        header->data[9] != 2)
         return std::nullopt;
-    for (qsizetype at = 8; size - at >= 12;) {
-        const qsizetype length = big_endian_32(data + at);
-        if (length > size - at - 12 || std::memcmp(data + at + 4, "IDAT", 4) == 0)
+    while (const std::optional<PngChunk> chunk = chunks.next()) {
+        if (chunk->is("IDAT"))
             return std::nullopt;
-        if (std::memcmp(data + at + 4, "tRNS", 4) == 0) {
-            if (length != 6)
+        if (chunk->is("tRNS")) {
+            if (chunk->length != 6)
                 return std::nullopt;
-            const char* colour = data + at + 8;
+            const uint8_t* colour = chunk->data;
             return Keyed{QRgba64::fromRgba64(big_endian_16(colour), big_endian_16(colour + 2),
                                              big_endian_16(colour + 4), 65535),
-                         at, 12 + length};
+                         qsizetype(chunk->offset), qsizetype(chunk->whole_size())};
         }
-        at += 12 + length;
     }
     return std::nullopt;
 }

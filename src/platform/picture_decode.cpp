@@ -90,8 +90,8 @@ Picture with_embedded_profile(Picture picture, const QByteArray& bytes) {
 }
 
 // Plain 8-bit RGB PNG (what pasted photographs nearly always are) decoded by
-// our own decoder: straight into picture pixels with no conversion pass, the
-// unfiltering beside the inflating on a second thread. Null when the data is
+// our own decoder: straight into picture pixels with no conversion pass,
+// libdeflate inflating the whole stream at once. Null when the data is
 // no such PNG, for Qt to read. (Qt turns no PNG by an orientation tag, so
 // neither does this.)
 Picture decode_plain_png(const QByteArray& bytes) {

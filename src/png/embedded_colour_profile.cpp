@@ -7,12 +7,10 @@
 
 #include <zlib.h>
 
+#include "png_chunks.h"
+
 namespace duskline {
 namespace {
-
-uint32_t big_endian_32(const uint8_t* p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
 
 // The whole of a zlib stream, or nothing when it is damaged, incomplete or
 // would grow beyond the largest profile taken.
@@ -41,21 +39,13 @@ std::vector<uint8_t> inflated(const uint8_t* data, size_t size) {
 }
 
 ColourProfile png_profile(const uint8_t* data, size_t size) {
-    size_t at = 8; // past the signature
-    while (size - at >= 12) {
-        const uint32_t length = big_endian_32(data + at);
-        const uint8_t* type = data + at + 4;
-        if (length > size - at - 12)
-            return nullptr;
-        if (std::memcmp(type, "IDAT", 4) == 0 || std::memcmp(type, "IEND", 4) == 0)
+    PngChunkReader chunks(data, size);
+    while (const std::optional<PngChunk> chunk = chunks.next()) {
+        if (chunk->is("IDAT") || chunk->is("IEND"))
             return nullptr; // the profile comes before the pixels, or not at all
-        if (std::memcmp(type, "iCCP", 4) == 0) {
-            const uint32_t crc = uint32_t(crc32_z(0, type, 4 + size_t(length)));
-            if (crc != big_endian_32(type + 4 + length))
-                return nullptr;
-            return colour_profile_from_iccp(type + 4, length);
-        }
-        at += 12 + size_t(length);
+        if (chunk->is("iCCP"))
+            return chunk->crc_holds() ? colour_profile_from_iccp(chunk->data, chunk->length)
+                                      : nullptr;
     }
     return nullptr;
 }
@@ -110,10 +100,9 @@ ColourProfile jpeg_profile(const uint8_t* data, size_t size) {
 } // namespace
 
 ColourProfile embedded_colour_profile(const uint8_t* data, size_t size) {
-    static const uint8_t png_signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (data == nullptr)
         return nullptr;
-    if (size >= 8 && std::memcmp(data, png_signature, 8) == 0)
+    if (has_png_signature(data, size))
         return png_profile(data, size);
     if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8)
         return jpeg_profile(data, size);

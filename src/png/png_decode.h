@@ -2,21 +2,18 @@
 // photograph meets nearly always: 8-bit RGB, not interlaced, no transparency
 // chunk. Every other kind of PNG is left to a general decoder.
 //
-// The filtered rows ((3W + 1) x H bytes) are inflated into the tail of the
-// picture's own 4WH-byte buffer and unfiltered front to back into its pixels:
-// output row y ends at 4W(y + 1), which never passes the start of filtered
-// row y + 1, so a picture costs one picture-sized buffer and nothing more.
-// On two processors the inflating and the unfiltering overlap, one thread
-// each, the unfiltering a window (32 KiB) and a few rows behind.
+// The zlib stream is inflated whole by libdeflate (zlib_inflate.h), straight
+// from the file's data when it lies in one IDAT chunk, else from the chunks'
+// data joined in a buffer that is kept for the next file. The filtered rows
+// ((3W + 1) x H bytes) are inflated into the tail of the picture's own
+// 4WH-byte buffer and unfiltered front to back into its pixels: output row y
+// ends at 4W(y + 1), which never passes the start of filtered row y + 1, so
+// the pixels cost one picture-sized buffer and no conversion pass.
 //
-// The inflating is our own, not zlib's, which takes most of the time of a
-// photograph: it reads the stream straight from the IDAT chunks wherever they
-// are cut, copies matches from the output in place (zlib copies every byte
-// once more into a window of its own), and decodes two short literal codes
-// with one table look-up.
-//
-// The zlib stream's Adler-32 checksum is checked; chunk CRCs are not (the
-// checksum already covers every pixel).
+// A file is read as libpng reads it, up to the end of its IDAT chunks: the
+// CRCs of the critical chunks there are checked (a damaged one makes the file
+// unreadable), those of ancillary chunks are not, and the stream's Adler-32
+// checksum is.
 #pragma once
 
 #include <cstddef>
@@ -42,17 +39,12 @@ enum class PngDecoding {
     unreadable, // of that kind, but broken: truncated, bad data, bad checksum
 };
 
-struct PngDecodeOptions {
-    unsigned threads = 0; // 0: two where there are two processors; 1: one
-};
-
 // Decodes data into out. The caller checks the stated size (png_size) first:
 // the picture is allocated at that size, and std::bad_alloc is thrown when the
 // memory is not there. When out already has the stated size, its own memory
 // is decoded into (writing it, so nobody else should hold it); otherwise out
 // is replaced. On not_taken out is as it was; on unreadable its pixels are
 // unspecified. Never reads outside data, whatever it holds.
-PngDecoding decode_png(const uint8_t* data, size_t size, Picture& out,
-                       const PngDecodeOptions& options = {});
+PngDecoding decode_png(const uint8_t* data, size_t size, Picture& out);
 
 } // namespace duskline

@@ -13,6 +13,7 @@
 #include <zlib.h>
 
 #include "literal_deflate.h"
+#include "png_chunks.h"
 
 namespace duskline {
 namespace {
@@ -26,27 +27,12 @@ constexpr unsigned most_threads = 8;
 
 using Bytes = std::vector<uint8_t>;
 
-void put_u32(uint8_t* out, uint32_t value) {
-    out[0] = uint8_t(value >> 24);
-    out[1] = uint8_t(value >> 16);
-    out[2] = uint8_t(value >> 8);
-    out[3] = uint8_t(value);
-}
-
-// Makes a chunk of the size bytes of data already at at + 8: writes its
-// length and type before them and the CRC of type and data after them.
-void seal_chunk(uint8_t* at, const char type[4], size_t size) {
-    put_u32(at, uint32_t(size));
-    std::memcpy(at + 4, type, 4);
-    put_u32(at + 8 + size, uint32_t(crc32_z(0, at + 4, 4 + size)));
-}
-
 // A whole chunk: length, type, data, CRC of type and data.
 Bytes chunk(const char type[4], const uint8_t* data, size_t size) {
     Bytes out(12 + size);
     if (size > 0)
         std::memcpy(out.data() + 8, data, size);
-    seal_chunk(out.data(), type, size);
+    seal_png_chunk(out.data(), type, size);
     return out;
 }
 
@@ -167,16 +153,15 @@ std::optional<size_t> encode_png(const Picture& picture,
     }
 
     uint8_t header[13];
-    put_u32(header, uint32_t(width));
-    put_u32(header + 4, uint32_t(height));
-    header[8] = 8;  // bits a channel
-    header[9] = 2;  // colour type: RGB
-    header[10] = 0; // deflate
-    header[11] = 0; // adaptive filtering
-    header[12] = 0; // not interlaced
-    const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    put_big_endian_32(header, uint32_t(width));
+    put_big_endian_32(header + 4, uint32_t(height));
+    header[8] = 8;                               // bits a channel
+    header[9] = 2;                               // colour type: RGB
+    header[10] = 0;                              // deflate
+    header[11] = 0;                              // adaptive filtering
+    header[12] = 0;                              // not interlaced
     const uint8_t zlib_header[2] = {0x78, 0x01}; // deflate, 32 KiB window, fastest
-    Bytes head(signature, signature + sizeof signature);
+    Bytes head(png_signature, png_signature + sizeof png_signature);
     auto append = [](Bytes& to, const Bytes& bytes) {
         to.insert(to.end(), bytes.begin(), bytes.end());
     };
@@ -213,7 +198,7 @@ std::optional<size_t> encode_png(const Picture& picture,
                 const int64_t start = i == 0 ? int64_t(head.size()) : ends.wait(i - 1);
                 ends.set(i, start + 12 + int64_t(block.size()));
                 block.write(scratch.filtered.data(), n, out + start + 8);
-                seal_chunk(out + start, "IDAT", block.size());
+                seal_png_chunk(out + start, "IDAT", block.size());
             }
         } catch (...) {
             std::lock_guard lock(failure_mutex);
@@ -240,7 +225,7 @@ std::optional<size_t> encode_png(const Picture& picture,
         adler = adler32_combine(adler, strip.adler, z_off_t(row_size * size_t(strip.rows)));
     uint8_t stream_end[sizeof end_of_stream + 4];
     std::memcpy(stream_end, end_of_stream, sizeof end_of_stream);
-    put_u32(stream_end + sizeof end_of_stream, uint32_t(adler));
+    put_big_endian_32(stream_end + sizeof end_of_stream, uint32_t(adler));
     Bytes tail = chunk("IDAT", stream_end, sizeof stream_end);
     append(tail, chunk("IEND", nullptr, 0));
     const size_t at = size_t(ends.wait(strips.size() - 1));

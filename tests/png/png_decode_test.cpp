@@ -14,13 +14,14 @@
 #include "picture.h"
 #include "png/encoded_png.h"
 #include "png/libpng_in_memory.h"
+#include "png/png_file.h"
 #include "png_decode.h"
 #include "png_encode.h"
 
 namespace duskline {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using namespace png_file;
 
 // Smooth colour with noise, and every fourth band of rows a repeat of the one
 // above it, so that deflate finds matches near and far.
@@ -86,49 +87,10 @@ struct Decoded {
     Picture picture;
 };
 
-Decoded decoded(const Bytes& file, unsigned threads) {
+Decoded decoded(const Bytes& file) {
     Decoded d{PngDecoding::not_taken, Picture()};
-    d.result = decode_png(file.data(), file.size(), d.picture, {threads});
+    d.result = decode_png(file.data(), file.size(), d.picture);
     return d;
-}
-
-void put_u32(Bytes& out, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(uint8_t(value >> shift));
-}
-
-Bytes chunk(const char type[4], const Bytes& data) {
-    Bytes out;
-    put_u32(out, uint32_t(data.size()));
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    put_u32(out, uint32_t(crc32_z(crc32_z(0, reinterpret_cast<const Bytef*>(type), 4), data.data(),
-                                  data.size())));
-    return out;
-}
-
-Bytes header(uint32_t width, uint32_t height, uint8_t depth = 8, uint8_t colour = 2,
-             uint8_t interlace = 0) {
-    Bytes data;
-    put_u32(data, width);
-    put_u32(data, height);
-    data.insert(data.end(), {depth, colour, 0, 0, interlace});
-    return chunk("IHDR", data);
-}
-
-Bytes file_of(const std::vector<Bytes>& chunks) {
-    Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    for (const Bytes& c : chunks)
-        out.insert(out.end(), c.begin(), c.end());
-    return out;
-}
-
-Bytes zlib_of(const Bytes& raw) {
-    uLongf size = compressBound(raw.size());
-    Bytes out(size);
-    EXPECT_EQ(compress2(out.data(), &size, raw.data(), raw.size(), 6), Z_OK);
-    out.resize(size);
-    return out;
 }
 
 // A file's chunks, and its zlib stream joined from its IDAT chunks.
@@ -188,8 +150,7 @@ TEST(PngDecode, EveryFilterAndSizeReadsAsLibpngReadsIt) {
     } filters[] = {{"none", PNG_FILTER_NONE},   {"sub", PNG_FILTER_SUB},
                    {"up", PNG_FILTER_UP},       {"average", PNG_FILTER_AVG},
                    {"paeth", PNG_FILTER_PAETH}, {"adaptive", PNG_ALL_FILTERS}};
-    // 1 x 1 and 1 x n: every row's pixels overlap its own filtered bytes;
-    // 600 x 500 passes the size where a second thread is taken by default.
+    // 1 x 1 and 1 x n: every row's pixels overlap its own filtered bytes.
     const std::pair<int32_t, int32_t> sizes[] = {{1, 1},   {1, 9},    {2, 3},    {7, 5},
                                                  {33, 17}, {301, 67}, {600, 500}};
     for (const auto& [width, height] : sizes) {
@@ -200,13 +161,11 @@ TEST(PngDecode, EveryFilterAndSizeReadsAsLibpngReadsIt) {
             const Bytes file = written_by_libpng(picture, writing);
             const Picture expected = decoded_by_libpng(file);
             ASSERT_EQ(expected, picture);
-            for (const unsigned threads : {0u, 1u, 2u}) {
-                SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + ", " +
-                             filter.name + ", threads " + std::to_string(threads));
-                const Decoded d = decoded(file, threads);
-                EXPECT_EQ(d.result, PngDecoding::decoded);
-                EXPECT_EQ(d.picture, expected);
-            }
+            SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + ", " +
+                         filter.name);
+            const Decoded d = decoded(file);
+            EXPECT_EQ(d.result, PngDecoding::decoded);
+            EXPECT_EQ(d.picture, expected);
         }
     }
 }
@@ -217,7 +176,6 @@ TEST(PngDecode, AnyDeflateBlocksAndAnyCutIntoChunks) {
         const char* name;
         int level, strategy;
         std::vector<size_t> chunk_sizes; // empty: as libpng cut them (1000 bytes)
-        bool libpng_reads = true;
     } cases[] = {
         {"stored blocks", 0, Z_DEFAULT_STRATEGY, {}},
         {"fixed codes", 6, Z_FIXED, {}},
@@ -226,8 +184,7 @@ TEST(PngDecode, AnyDeflateBlocksAndAnyCutIntoChunks) {
         {"one chunk", 9, Z_DEFAULT_STRATEGY, {SIZE_MAX}},
         {"one byte a chunk", 6, Z_DEFAULT_STRATEGY, {1}},
         {"header and checksum cut", 6, Z_DEFAULT_STRATEGY, {1, 3, 2, 7, 4093}},
-        // Allowed, but more than libpng's simplified reading takes.
-        {"empty chunks between", 6, Z_DEFAULT_STRATEGY, {0, 1, 0, 0, 500, 0, 2000, 0, 9}, false},
+        {"empty chunks between", 6, Z_DEFAULT_STRATEGY, {0, 1, 0, 0, 500, 0, 2000, 0, 9}},
     };
     for (const auto& c : cases) {
         Writing writing;
@@ -237,20 +194,16 @@ TEST(PngDecode, AnyDeflateBlocksAndAnyCutIntoChunks) {
         Bytes file = written_by_libpng(picture, writing);
         if (!c.chunk_sizes.empty())
             file = rechunked(file, c.chunk_sizes);
-        if (c.libpng_reads) {
-            ASSERT_EQ(decoded_by_libpng(file), picture) << c.name;
-        }
-        for (const unsigned threads : {1u, 2u}) {
-            SCOPED_TRACE(std::string(c.name) + ", threads " + std::to_string(threads));
-            const Decoded d = decoded(file, threads);
-            EXPECT_EQ(d.result, PngDecoding::decoded);
-            EXPECT_EQ(d.picture, picture);
-        }
+        ASSERT_EQ(decoded_by_libpng(file), picture) << c.name;
+        SCOPED_TRACE(c.name);
+        const Decoded d = decoded(file);
+        EXPECT_EQ(d.result, PngDecoding::decoded);
+        EXPECT_EQ(d.picture, picture);
     }
 }
 
-// Stored blocks of bytes with high bits set after Huffman-coded ones: the
-// bit buffer must not carry bits of the copied bytes into the next block.
+// The program's own PNG, cut into many IDAT chunks (joined before they are
+// inflated), Huffman-coded and stored.
 TEST(PngDecode, TheProgramsOwnPngOfNoiseComesBack) {
     for (const PngCompression compression : {PngCompression::huffman, PngCompression::stored}) {
         SCOPED_TRACE(int(compression));
@@ -298,7 +251,7 @@ TEST(PngDecode, StatesTheSizeOfAnyPngButTakesOnlyPlainRgb) {
     }
     // A palette that only suggests colours for an RGB file is no matter.
     const Bytes suggested = file_of({header(5, 1), chunk("PLTE", {1, 2, 3}), stream, end});
-    EXPECT_EQ(decoded(suggested, 1).result, PngDecoding::decoded);
+    EXPECT_EQ(decoded(suggested).result, PngDecoding::decoded);
 
     const Bytes good = file_of({header(5, 1), stream, end});
     const struct {
@@ -315,7 +268,7 @@ TEST(PngDecode, StatesTheSizeOfAnyPngButTakesOnlyPlainRgb) {
     for (const auto& c : not_png) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(png_size(c.file.data(), c.file.size()).has_value());
-        EXPECT_EQ(decoded(c.file, 1).result, PngDecoding::not_taken);
+        EXPECT_EQ(decoded(c.file).result, PngDecoding::not_taken);
     }
 }
 
@@ -327,7 +280,7 @@ TEST(PngDecode, BrokenFilesAreUnreadable) {
     auto plain = [&](uint32_t width, uint32_t height, const Bytes& z) {
         return file_of({header(width, height), chunk("IDAT", z), end});
     };
-    ASSERT_EQ(decoded(plain(20, 10, stream), 1).picture, picture);
+    ASSERT_EQ(decoded(plain(20, 10, stream)).picture, picture);
 
     auto changed = [](Bytes bytes, size_t at, uint8_t value) {
         bytes.at(at) = value;
@@ -335,8 +288,6 @@ TEST(PngDecode, BrokenFilesAreUnreadable) {
     };
     Bytes bad_filter = rows;
     bad_filter[3 * (1 + 3 * 20)] = 5; // row 3's filter type
-    Bytes extra_row = rows;
-    extra_row.insert(extra_row.end(), rows.begin(), rows.begin() + 61);
     Bytes checksum_cut = stream;
     checksum_cut.resize(stream.size() - 2);
     const Bytes half_stream(stream.begin(), stream.begin() + long(stream.size() / 2));
@@ -348,7 +299,6 @@ TEST(PngDecode, BrokenFilesAreUnreadable) {
         {"a row fewer stated", plain(20, 9, stream)},
         {"a pixel more a row", plain(21, 10, stream)},
         {"a pixel less a row", plain(19, 10, stream)},
-        {"more data than rows", plain(20, 10, zlib_of(extra_row))},
         {"unknown filter type", plain(20, 10, zlib_of(bad_filter))},
         {"zlib header check bits", plain(20, 10, changed(stream, 1, uint8_t(stream[1] ^ 1)))},
         {"zlib preset dictionary", plain(20, 10, changed(stream, 1, 0xBB))},
@@ -365,11 +315,94 @@ TEST(PngDecode, BrokenFilesAreUnreadable) {
                   end})},
         {"2^31 - 1 a side stated", plain(0x7FFFFFFFu, 0x7FFFFFFFu, stream)},
     };
-    for (const auto& c : cases)
-        for (const unsigned threads : {1u, 2u}) {
-            SCOPED_TRACE(std::string(c.name) + ", threads " + std::to_string(threads));
-            EXPECT_EQ(decoded(c.file, threads).result, PngDecoding::unreadable);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(decoded(c.file).result, PngDecoding::unreadable);
+    }
+}
+
+// Files whose chunks are damaged, out of place or cut, and streams that do
+// not fit the rows: each is read or refused as libpng (the reader other
+// programs and Qt use) reads or refuses it, but for the few marked. Only the
+// chunks up to the end of the pixel data count; a damaged critical chunk
+// there makes the file unreadable, a damaged ancillary one is passed over.
+TEST(PngDecode, ReadOrRefusedAsLibpngDoes) {
+    const Picture picture = photograph_like(5, 4);
+    const Bytes rows = unfiltered_rows(picture);
+    const Bytes stream = zlib_of(rows);
+    const long half = long(stream.size() / 2);
+    const Bytes ihdr = header(5, 4), end = chunk("IEND", {}), text = chunk("tEXt", {'a', 0, 'b'});
+    const Bytes idat = chunk("IDAT", stream), empty = chunk("IDAT", {});
+    const Bytes first = chunk("IDAT", Bytes(stream.begin(), stream.begin() + half));
+    const Bytes second = chunk("IDAT", Bytes(stream.begin() + half, stream.end()));
+    auto damaged = [](Bytes c) { // its CRC wrong
+        c.back() ^= 1;
+        return c;
+    };
+    auto with = [](Bytes bytes, std::initializer_list<uint8_t> more) {
+        bytes.insert(bytes.end(), more);
+        return bytes;
+    };
+    Bytes more_rows = rows;
+    more_rows.insert(more_rows.end(), rows.begin(), rows.begin() + 16);
+    const Bytes whole = file_of({ihdr, idat, end});
+    enum Verdict { read, refused, refused_libpng_reads };
+    const struct {
+        const char* name;
+        Bytes file;
+        Verdict verdict;
+    } cases[] = {
+        {"whole", whole, read},
+        {"header's CRC wrong", file_of({damaged(ihdr), idat, end}), refused},
+        {"palette's CRC wrong", file_of({ihdr, damaged(chunk("PLTE", {1, 2, 3})), idat, end}),
+         refused},
+        {"only pixel chunk's CRC wrong", file_of({ihdr, damaged(idat), end}), refused},
+        {"first pixel chunk's CRC wrong", file_of({ihdr, damaged(first), second, end}), refused},
+        {"last pixel chunk's CRC wrong", file_of({ihdr, first, damaged(second), end}), refused},
+        {"a pixel chunk after the stream, its CRC wrong",
+         file_of({ihdr, idat, damaged(chunk("IDAT", {1, 2})), end}), read},
+        {"text's CRC wrong", file_of({ihdr, damaged(text), idat, end}), read},
+        {"end chunk's CRC wrong", file_of({ihdr, idat, damaged(end)}), read},
+        {"chunk type not all letters", file_of({ihdr, chunk("a1bc", {}), idat, end}), refused},
+        {"that after the pixels", file_of({ihdr, idat, chunk("a1bc", {}), end}), read},
+        {"unknown critical chunk after the pixels", file_of({ihdr, idat, chunk("ZZZZ", {}), end}),
+         read},
+        {"empty pixel chunk, text, the pixels", file_of({ihdr, empty, text, idat, end}), refused},
+        {"pixels, text, empty pixel chunk", file_of({ihdr, idat, text, empty, end}), read},
+        {"pixels, text, more pixel data", file_of({ihdr, idat, text, chunk("IDAT", {1, 2}), end}),
+         read},
+        {"half the stream, the end chunk, the other half", file_of({ihdr, first, end, second}),
+         refused},
+        {"no end chunk", file_of({ihdr, idat}), read},
+        {"end chunk cut short", Bytes(whole.begin(), whole.end() - 3), read},
+        {"bytes after the end", with(whole, {1, 2, 3}), read},
+        {"bytes after the stream", file_of({ihdr, chunk("IDAT", with(stream, {0, 1})), end}), read},
+        {"stream's checksum wrong",
+         file_of({ihdr,
+                  chunk("IDAT", with(Bytes(stream.begin(), stream.end() - 1),
+                                     {uint8_t(stream.back() ^ 1)})),
+                  end}),
+         refused},
+        {"empty pixel chunk first", file_of({ihdr, empty, idat, end}), read},
+        {"empty pixel chunk between", file_of({ihdr, first, empty, second, end}), read},
+        // libpng leaves out what the stream holds beyond the rows; here the
+        // whole stream is inflated into memory of the rows' size, which then
+        // holds it not. Qt's reader (libpng) then has the file.
+        {"more data than rows", file_of({ihdr, chunk("IDAT", zlib_of(more_rows)), end}),
+         refused_libpng_reads},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool libpng_reads = !decoded_by_libpng(c.file).empty();
+        EXPECT_EQ(libpng_reads, c.verdict == read || c.verdict == refused_libpng_reads);
+        const Decoded d = decoded(c.file);
+        if (c.verdict == read) {
+            EXPECT_EQ(d.result, PngDecoding::decoded);
+            EXPECT_EQ(d.picture, picture);
+        } else {
+            EXPECT_EQ(d.result, PngDecoding::unreadable);
         }
+    }
 }
 
 // Deflate bits, first bit lowest, for streams no compressor writes.
@@ -420,7 +453,7 @@ TEST(PngDecode, BrokenDeflateIsUnreadable) {
     for (int i = 0; i < 4; ++i)
         good.put_code(0x30, 8); // the fixed code's literal 0
     good.put_code(0, 7);        // end of block
-    ASSERT_EQ(decoded(file(good), 1).result, PngDecoding::decoded);
+    ASSERT_EQ(decoded(file(good)).result, PngDecoding::decoded);
 
     BitWriter reserved = block(3);
     BitWriter stored = block(0);
@@ -480,29 +513,28 @@ TEST(PngDecode, BrokenDeflateIsUnreadable) {
         {"length repeated before any", repeat_first},
         {"lengths repeated past the last", repeat_past_end},
     };
-    for (const auto& c : cases)
-        for (const unsigned threads : {1u, 2u}) {
-            SCOPED_TRACE(std::string(c.name) + ", threads " + std::to_string(threads));
-            EXPECT_EQ(decoded(file(c.deflate), threads).result, PngDecoding::unreadable);
-        }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(decoded(file(c.deflate)).result, PngDecoding::unreadable);
+    }
 }
 
 // Every cut of a file, a changed byte at every place and random damage: each
-// is refused, or (where the damage misses the pixels: a CRC, the end chunk,
-// an ancillary chunk) read as it was. Run under the sanitizers, this is also
-// the check that nothing is read or written outside the buffers.
+// is refused, or (where the damage misses what is read: the end chunk, an
+// ancillary chunk) read as it was, and then libpng reads it too. Run under
+// the sanitizers, this is also the check that nothing is read or written
+// outside the buffers.
 TEST(PngDecode, DamagedFilesAreRefusedOrReadRight) {
     const Picture picture = photograph_like(41, 23);
     Writing writing;
     writing.filters = PNG_ALL_FILTERS;
     writing.idat_size = 300;
     const Bytes file = written_by_libpng(picture, writing);
-    // Every fourth on two threads: starting threads is slow under the
-    // thread sanitizer.
-    auto check = [&](const Bytes& damaged, size_t case_number) {
-        const Decoded d = decoded(damaged, case_number % 4 == 0 ? 2 : 1);
+    auto check = [&](const Bytes& damaged) {
+        const Decoded d = decoded(damaged);
         if (d.result == PngDecoding::decoded) {
             EXPECT_EQ(d.picture, picture);
+            EXPECT_EQ(decoded_by_libpng(damaged), picture);
         }
         return d.result;
     };
@@ -510,7 +542,7 @@ TEST(PngDecode, DamagedFilesAreRefusedOrReadRight) {
     for (size_t size = 0; size < file.size(); ++size) {
         SCOPED_TRACE("cut to " + std::to_string(size) + " bytes");
         const Bytes cut(file.begin(), file.begin() + long(size));
-        const PngDecoding result = check(cut, size);
+        const PngDecoding result = check(cut);
         if (size < end_of_pixels) {
             EXPECT_NE(result, PngDecoding::decoded);
         }
@@ -519,7 +551,7 @@ TEST(PngDecode, DamagedFilesAreRefusedOrReadRight) {
         SCOPED_TRACE("byte " + std::to_string(at) + " changed");
         Bytes changed = file;
         changed[at] ^= 0x5A;
-        check(changed, at);
+        check(changed);
     }
     uint32_t seed = 12345;
     auto random = [&seed](uint32_t below) {
@@ -531,7 +563,7 @@ TEST(PngDecode, DamagedFilesAreRefusedOrReadRight) {
         Bytes damaged = file;
         for (uint32_t n = random(4) + 1; n > 0; --n)
             damaged[random(uint32_t(damaged.size()))] = uint8_t(random(256));
-        check(damaged, size_t(round));
+        check(damaged);
     }
 }
 
