@@ -12,12 +12,11 @@
 #include <chrono>
 #include <new>
 
-#include <QScreen>
-
 #include "checked_int.h"
 #include "darkening_run.h"
 #include "events.h"
 #include "layout.h"
+#include "message_box.h"
 #include "readouts.h"
 #include "result_unit.h"
 #include "strengths.h"
@@ -27,14 +26,11 @@ using duskline::platform::ShowMessage;
 
 namespace {
 
-// The time between two frames of the window's screen: the run shows its
-// progress no more often than that.
-std::chrono::steady_clock::duration frame_interval(const QWidget& window) {
-    const QScreen* screen = window.screen();
-    const double rate =
-        screen != nullptr && screen->refreshRate() >= 1 ? screen->refreshRate() : 60;
+// The time between two frames of a screen of this refresh rate: a run shows
+// its progress no more often than that.
+std::chrono::steady_clock::duration frame_interval(double refresh_rate) {
     return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<double>(1 / rate));
+        std::chrono::duration<double>(1 / refresh_rate));
 }
 
 // Runs a clean-up however the scope is left.
@@ -51,7 +47,7 @@ template <typename F> class Finally {
 
 } // namespace
 
-void Tpd_form::go_buttonClick(QObject* /*sender*/) {
+void Tpd_form::go_buttonClick() {
     if (run_active_)
         return;
 
@@ -83,11 +79,11 @@ void Tpd_form::go_buttonClick(QObject* /*sender*/) {
 
     const int32_t width = working_bitmap.width();
     const int32_t height = working_bitmap.height();
-    progress_bar->setValue(0);
-    progress_bar->setMaximum(add32(sub32(height, start_row), 1));
+    progress_bar->set_value(0);
+    progress_bar->set_maximum(add32(sub32(height, start_row), 1));
     progress_panel->show();
     cancel_button->show();
-    display_image->setCursor(Qt::WaitCursor);
+    display_image->set_wait_cursor(true);
     cancel_requested = false;
 
     // From here on the run always cleans up, however it ends. A run that fails
@@ -99,7 +95,7 @@ void Tpd_form::go_buttonClick(QObject* /*sender*/) {
         cancel_button->hide();
         top_marker_panel->show();
         bottom_marker_panel->show();
-        display_image->unsetCursor();
+        display_image->set_wait_cursor(false);
     });
     auto cancel = [&] {
         progress_panel->hide();
@@ -113,10 +109,10 @@ void Tpd_form::go_buttonClick(QObject* /*sender*/) {
     // the rows written since its last update (all rows, if it did not share
     // the picture when the run began) and repaints the screen rows that show
     // them.
-    const bool show_progress = show_progress_checkbox->isChecked();
+    const bool show_progress = show_progress_checkbox->checked();
     int32_t display_synced_to =
         display_image->picture().shares_storage_with(working_bitmap) ? start_row : 0;
-    const auto frame_time = frame_interval(*this);
+    const auto frame_time = frame_interval(refresh_rate());
     auto next_frame = std::chrono::steady_clock::now() + frame_time;
     const int32_t rows = sub32(height, start_row);
 
@@ -133,7 +129,7 @@ void Tpd_form::go_buttonClick(QObject* /*sender*/) {
                 display_synced_to = done_to;
             }
             // The bar redraws itself at once when its fill moves.
-            progress_bar->setValue(rows_done - 1);
+            progress_bar->set_value(rows_done - 1);
         }
         platform::process_messages();
         return !cancel_requested;
@@ -153,20 +149,20 @@ void Tpd_form::go_buttonClick(QObject* /*sender*/) {
     }
 
     // The window was closed while the last row's events were handled.
-    if (!isVisible() && cancel_requested) {
+    if (!visible() && cancel_requested) {
         cancel();
         return;
     }
 
     refresh_display();
-    display_image->unsetCursor();
+    display_image->set_wait_cursor(false);
     progress_panel->hide();
     cancel_button->hide();
     top_marker_panel->hide();
     bottom_marker_panel->hide();
 
-    const QRect frame = frameGeometry();
-    const Point place = result_dialog_position(frame.x(), frame.y(), frame.width(), frame.height());
+    const platform::Rect frame = frame_bounds();
+    const Point place = result_dialog_position(frame.left, frame.top, frame.width, frame.height);
     result_form->move(place.left, place.top);
 
     switch (result_form->ShowModal()) {
@@ -184,7 +180,7 @@ void Tpd_form::go_buttonClick(QObject* /*sender*/) {
     bottom_marker_panel->show();
 }
 
-void Tpd_form::cancel_buttonClick(QObject* /*sender*/) {
+void Tpd_form::cancel_buttonClick() {
     cancel_requested = true;
 }
 
