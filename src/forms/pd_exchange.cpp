@@ -28,7 +28,7 @@ const std::string help_url = DUSKLINE_HELP_URL;
 // changes, so a picture that cannot be read, is too large or finds no memory
 // leaves the pictures, sizes, display and window as they were.
 void Tpd_form::paste_buttonClick() {
-    if (run_active_)
+    if (run.busy())
         return;
     if (!platform::clipboard_has_picture()) {
         ShowMessage("error: no image has been copied for pasting here");
@@ -69,7 +69,7 @@ void Tpd_form::paste_buttonClick() {
 
 // Throws away every darkening run since the last load.
 void Tpd_form::restore_buttonClick() {
-    if (run_active_)
+    if (run.busy())
         return;
     display_image->assign(loaded_bitmap);
     working_bitmap = loaded_bitmap;

@@ -86,6 +86,6 @@ void Tpd_form::colour_trackbarChange() {
 // Closing the window during a run cancels the run (the picture goes back to
 // what it was before it) and the program then ends when the run has unwound.
 void Tpd_form::FormClose() {
-    if (run_active_)
-        cancel_requested = true;
+    if (run.busy())
+        run.request_cancel();
 }

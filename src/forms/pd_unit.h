@@ -18,6 +18,7 @@
 #include "picture.h"
 #include "picture_button.h"
 #include "result_unit.h"
+#include "run_state.h"
 #include "slider.h"
 
 class Tpd_form : public duskline::platform::Form {
@@ -51,6 +52,8 @@ class Tpd_form : public duskline::platform::Form {
     void help_buttonClick();
     void FormClose();
 
+    // Shows and hides the panels as the run's phase has them (run_state.h).
+    void show_panels_of(RunPhase phase);
     // Brings the display up to date with rows first .. first + count - 1 of
     // working_bitmap, the only rows that differ from what it holds, and
     // repaints them at once.
@@ -92,11 +95,8 @@ class Tpd_form : public duskline::platform::Form {
     // read-out go by.
     int32_t image_width() const { return loaded_bitmap.width(); }
     int32_t image_height() const { return loaded_bitmap.height(); }
-    bool fit_suppressed = false;   // the next resize keeps the display size (set by paste)
-    bool cancel_requested = false; // set by the cancel button, tested by a run
-    // Whether a darkening run is under way (its message passes let other
-    // handlers run; GO, paste and restore then do nothing).
-    bool run_active_ = false;
+    bool fit_suppressed = false; // the next resize keeps the display size (set by paste)
+    RunState run;                // the darkening run, and the busy rule
 
     // The dialog each completed run asks "good result?" with; made with the
     // window, which shows it from go_buttonClick.

@@ -61,7 +61,7 @@ void expect_unchanged(const WindowState& before, Tpd_form_probe& w) {
     EXPECT_EQ(w.form.client_width(), before.client_width);
     EXPECT_EQ(w.form.client_height(), before.client_height);
     EXPECT_EQ(w.size_label.text(), before.size_readout);
-    EXPECT_FALSE(w.run_active());
+    EXPECT_FALSE(w.run_busy());
     EXPECT_FALSE(w.progress_panel.visible());
     EXPECT_TRUE(w.top_marker_panel.visible());
     EXPECT_FALSE(QGuiApplication::overrideCursor()); // the wait cursor is gone

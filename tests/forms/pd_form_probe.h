@@ -55,7 +55,8 @@ class Tpd_form_probe {
 
     int32_t image_width() const { return form.image_width(); }
     int32_t image_height() const { return form.image_height(); }
-    bool run_active() const { return form.run_active_; }
+    // Whether a darkening run is busy (run_state.h).
+    bool run_busy() const { return form.run.busy(); }
 
     void FormResize() { form.FormResize(); }
     void FormDestroy() { form.FormDestroy(); }

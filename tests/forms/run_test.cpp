@@ -60,7 +60,7 @@ TEST_F(MainWindowTest, RunDarkensFromTheWhiteLineAndYesKeepsIt) {
     EXPECT_FALSE(w.progress_panel.visible());
     EXPECT_TRUE(w.top_marker_panel.visible());
     EXPECT_TRUE(w.bottom_marker_panel.visible());
-    EXPECT_FALSE(w.run_active());
+    EXPECT_FALSE(w.run_busy());
 }
 
 TEST_F(MainWindowTest, UndoAndTheCloseBoxRestoreThePicture) {
@@ -156,7 +156,7 @@ TEST_F(MainWindowTest, CancelRestoresThePictureWithoutDialog) {
     EXPECT_FALSE(w.progress_panel.visible());
     EXPECT_FALSE(w.cancel_button.visible());
     EXPECT_TRUE(w.top_marker_panel.visible());
-    EXPECT_FALSE(w.run_active());
+    EXPECT_FALSE(w.run_busy());
 }
 
 TEST_F(MainWindowTest, WhiteLineOnTheBottomEdgeProcessesNoRows) {
@@ -210,7 +210,7 @@ TEST_F(MainWindowTest, RunWithoutMemoryIsUndoneWithItsOwnMessage) {
         EXPECT_TRUE(w.display_image.picture() == before);
         EXPECT_FALSE(w.progress_panel.visible());
         EXPECT_TRUE(w.top_marker_panel.visible());
-        EXPECT_FALSE(w.run_active());
+        EXPECT_FALSE(w.run_busy());
     }
 }
 
