@@ -84,8 +84,11 @@ void Tpd_form::restore_buttonClick() {
 #define DUSKLINE_CLIPBOARD "the clipboard"
 #endif
 
-// Puts the displayed picture on the clipboard at full size.
+// Puts the displayed picture on the clipboard at full size. During a run the
+// display may show rows half done, which no one has judged yet.
 void Tpd_form::copy_buttonClick() {
+    if (run.busy())
+        return;
     try {
         platform::write_clipboard_picture(display_image->picture());
     } catch (const std::bad_alloc&) {

@@ -6,8 +6,9 @@
 // pending events are handled once before the first row and once after every
 // row, which is the only time the cancel button (or anything else) can act.
 // The run's state (run_state.h) says what each phase shows, and holds the
-// busy rule: during those passes GO, paste and restore do nothing, so the
-// picture, its size and the run's rows stay as the run found them.
+// busy rule: during those passes GO, paste, restore and copy do nothing, so
+// the picture, its size and the run's rows stay as the run found them, and
+// no half-done picture leaves the program.
 #include "pd_unit.h"
 
 #include <chrono>

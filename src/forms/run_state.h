@@ -50,10 +50,10 @@ class RunState {
     RunPhase phase() const { return phase_; }
 
     // The busy rule: while a run writes its rows or waits for its answer,
-    // the handlers that replace the picture (GO, paste, restore) do nothing.
-    // Everything else goes on: the sliders and the check box (the run read
-    // the sliders when it began), help, copy, the window's size, closing the
-    // window (which cancels the run) and cancel itself.
+    // the handlers that read or replace the picture (GO, paste, restore,
+    // copy) do nothing. Everything else goes on: the sliders and the check
+    // box (the run read the sliders when it began), help, the window's size,
+    // closing the window (which cancels the run) and cancel itself.
     bool busy() const { return phase_ == RunPhase::running || phase_ == RunPhase::asking; }
 
     // A run begins: it is running, nothing has asked it to cancel, and

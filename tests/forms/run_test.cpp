@@ -1,4 +1,7 @@
 // The darkening run behind GO and its result dialog.
+#include <chrono>
+#include <thread>
+
 #include <QClipboard>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -229,6 +232,46 @@ TEST_F(MainWindowTest, GoPasteAndRestoreDoNothingDuringARun) {
     EXPECT_EQ(nested_dialogs, 0);
     ASSERT_EQ(modals.seen.size(), 1u);
     expect_darkened(before, w.working_bitmap, 372, 238, 64, duskline::colour_factor_from(20, 30));
+}
+
+// With "show progress" ticked the display shows the rows done so far, which
+// nobody has judged yet: a copy in the middle of a run would put that
+// half-darkened picture on the clipboard. Copy does nothing during a run,
+// as GO, paste and restore do.
+TEST_F(MainWindowTest, CopyDoesNothingDuringARun) {
+    Tpd_form_probe& w = window();
+    ASSERT_TRUE(w.show_progress_checkbox.checked());
+    const Picture before = w.working_bitmap;
+    QGuiApplication::clipboard()->setText("held before the run");
+
+    // Message passes that take a while, so that the display shows the first
+    // rows long before the last; the click comes in the pass after it did.
+    QTimer slow_passes;
+    slow_passes.setInterval(0);
+    QObject::connect(&slow_passes, &QTimer::timeout,
+                     [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
+    slow_passes.start();
+    bool display_half_done = false;
+    QObject::connect(progress_bar_widget(w), &ProgressBarWidget::valueChanged, widget(w.form),
+                     [&](int value) {
+                         // The bar shows the rows done less one: the last
+                         // row sets it to its maximum less two. The first
+                         // rows of the ramp change little or nothing.
+                         if (display_half_done || value >= w.progress_bar.maximum() - 2 ||
+                             w.display_image.picture() == before)
+                             return;
+                         display_half_done = true;
+                         slow_passes.stop();
+                         QTimer::singleShot(0, widget(w.form), [&] { click(w.copy_button); });
+                     });
+    modals.then(ModalWatch::click("yes"));
+    click_go();
+
+    EXPECT_TRUE(display_half_done);
+    ASSERT_EQ(modals.seen.size(), 1u); // the result dialog, no message of a copy
+    EXPECT_EQ(modals.seen[0].title, "    finished");
+    EXPECT_FALSE(duskline::platform::clipboard_has_picture());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "held before the run");
 }
 
 TEST_F(MainWindowTest, ClosingTheWindowDuringARunUndoesIt) {
