@@ -12,12 +12,14 @@
 #include <string>
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
-#include "controls.h"
-#include "pd_unit.h"
+#include "application_object.h"
+#include "native.h"
+#include "pd_form_probe.h"
 #include "result_unit.h"
 
 namespace {
@@ -33,7 +35,7 @@ QApplication& application() {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     // Never destroyed: it must outlive every window the benchmarks make.
     static QApplication* app = new QApplication(argc, argv);
-    duskline::platform::set_up_application("duskline");
+    duskline::platform::qt::set_up_application("duskline");
     return *app;
 }
 
@@ -69,7 +71,7 @@ class DialogAnswerer : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show) {
             shown = Clock::now();
-            auto* dialog = static_cast<Tresult_form*>(watched);
+            auto* dialog = static_cast<QDialog*>(watched);
             QTimer::singleShot(0, [dialog] { dialog->done(Tresult_form::result_yes); });
         }
         return QObject::eventFilter(watched, event);
@@ -79,20 +81,21 @@ class DialogAnswerer : public QObject {
 void BM_WholeRun(benchmark::State& state) {
     application();
     const bool show_progress = state.range(0) != 0;
-    Tpd_form form;
+    Tpd_form window;
+    Tpd_form_probe form(window);
     DialogAnswerer answerer;
-    form.result_form->installEventFilter(&answerer);
+    duskline::platform::qt::widget(form.result_form)->installEventFilter(&answerer);
 
     const duskline::Picture picture = synthetic_picture();
     form.loaded_bitmap = picture;
     form.working_bitmap = picture;
-    form.display_image->assign(picture);
-    form.show();
-    form.FormResize(&form);
-    form.show_progress_checkbox->setChecked(show_progress);
+    form.display_image.assign(picture);
+    window.show();
+    form.FormResize();
+    form.show_progress_checkbox.set_checked(show_progress);
     QApplication::processEvents();
 
-    const int start_row = form.start_trackbar->position() * height / form.start_trackbar->max();
+    const int start_row = form.start_trackbar.position() * height / form.start_trackbar.max();
     const double processed = double(height - start_row) * width;
     const double pixels = double(width) * height;
 
@@ -101,7 +104,7 @@ void BM_WholeRun(benchmark::State& state) {
     int runs = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
-        form.go_buttonClick(form.go_button);
+        form.go_buttonClick();
         const double ms = std::chrono::duration<double, std::milli>(answerer.shown - start).count();
         state.SetIterationTime(ms / 1000);
         if (runs++ == 0)

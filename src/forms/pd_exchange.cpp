@@ -4,9 +4,9 @@
 
 #include "checked_int.h"
 #include "clipboard.h"
-#include "events.h"
 #include "help_browser.h"
 #include "layout.h"
+#include "message_box.h"
 #include "pixel_storage.h"
 #include "readouts.h"
 #include "wait_cursor.h"
@@ -27,8 +27,8 @@ const std::string help_url = DUSKLINE_HELP_URL;
 // All or nothing: the clipboard is read and decoded once, before anything
 // changes, so a picture that cannot be read, is too large or finds no memory
 // leaves the pictures, sizes, display and window as they were.
-void Tpd_form::paste_buttonClick(QObject* /*sender*/) {
-    if (run_active_)
+void Tpd_form::paste_buttonClick() {
+    if (run.busy())
         return;
     if (!platform::clipboard_has_picture()) {
         ShowMessage("error: no image has been copied for pasting here");
@@ -39,7 +39,7 @@ void Tpd_form::paste_buttonClick(QObject* /*sender*/) {
         const platform::WaitCursor waiting;
         try {
             pasted = platform::read_clipboard_picture();
-        } catch (const platform::PictureOutOfMemory& short_of) {
+        } catch (const platform::ClipboardPictureOutOfMemory& short_of) {
             ShowMessage(out_of_memory_message("paste", short_of.width, short_of.height));
             return;
         }
@@ -64,13 +64,12 @@ void Tpd_form::paste_buttonClick(QObject* /*sender*/) {
     set_client_width(add32(display_image->width(), display_margin_width));
     set_client_height(add32(display_image->height(), display_margin_height));
 
-    size_label->setText(QString::fromStdString(
-        size_readout(image_width(), image_height(), display_image->width())));
+    size_label->set_text(size_readout(image_width(), image_height(), display_image->width()));
 }
 
 // Throws away every darkening run since the last load.
-void Tpd_form::restore_buttonClick(QObject* /*sender*/) {
-    if (run_active_)
+void Tpd_form::restore_buttonClick() {
+    if (run.busy())
         return;
     display_image->assign(loaded_bitmap);
     working_bitmap = loaded_bitmap;
@@ -85,8 +84,11 @@ void Tpd_form::restore_buttonClick(QObject* /*sender*/) {
 #define DUSKLINE_CLIPBOARD "the clipboard"
 #endif
 
-// Puts the displayed picture on the clipboard at full size.
-void Tpd_form::copy_buttonClick(QObject* /*sender*/) {
+// Puts the displayed picture on the clipboard at full size. During a run the
+// display may show rows half done, which no one has judged yet.
+void Tpd_form::copy_buttonClick() {
+    if (run.busy())
+        return;
     try {
         platform::write_clipboard_picture(display_image->picture());
     } catch (const std::bad_alloc&) {
@@ -101,8 +103,8 @@ void Tpd_form::copy_buttonClick(QObject* /*sender*/) {
                 "It can now be pasted into any image editor program.");
 }
 
-void Tpd_form::help_buttonClick(QObject* /*sender*/) {
-    if (!platform::open_in_browser(QString::fromStdString(help_url)))
+void Tpd_form::help_buttonClick() {
+    if (!platform::open_in_browser(help_url))
         ShowMessage(
             "error: unable to open your browser window and connect to the Pellamar web site");
 }

@@ -5,19 +5,20 @@
 // Everything happens on the user-interface thread inside the click handler;
 // pending events are handled once before the first row and once after every
 // row, which is the only time the cancel button (or anything else) can act.
-// During those passes GO, paste and restore do nothing, so the picture, its
-// size and the run's rows stay as the run found them.
+// The run's state (run_state.h) says what each phase shows, and holds the
+// busy rule: during those passes GO, paste, restore and copy do nothing, so
+// the picture, its size and the run's rows stay as the run found them, and
+// no half-done picture leaves the program.
 #include "pd_unit.h"
 
 #include <chrono>
 #include <new>
 
-#include <QScreen>
-
 #include "checked_int.h"
 #include "darkening_run.h"
 #include "events.h"
 #include "layout.h"
+#include "message_box.h"
 #include "readouts.h"
 #include "result_unit.h"
 #include "strengths.h"
@@ -27,14 +28,11 @@ using duskline::platform::ShowMessage;
 
 namespace {
 
-// The time between two frames of the window's screen: the run shows its
-// progress no more often than that.
-std::chrono::steady_clock::duration frame_interval(const QWidget& window) {
-    const QScreen* screen = window.screen();
-    const double rate =
-        screen != nullptr && screen->refreshRate() >= 1 ? screen->refreshRate() : 60;
+// The time between two frames of a screen of this refresh rate: a run shows
+// its progress no more often than that.
+std::chrono::steady_clock::duration frame_interval(double refresh_rate) {
     return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<double>(1 / rate));
+        std::chrono::duration<double>(1 / refresh_rate));
 }
 
 // Runs a clean-up however the scope is left.
@@ -51,8 +49,8 @@ template <typename F> class Finally {
 
 } // namespace
 
-void Tpd_form::go_buttonClick(QObject* /*sender*/) {
-    if (run_active_)
+void Tpd_form::go_buttonClick() {
+    if (run.busy())
         return;
 
     if (intensity_trackbar->position() == neutral_darken_position &&
@@ -72,10 +70,6 @@ void Tpd_form::go_buttonClick(QObject* /*sender*/) {
         return;
     }
 
-    // The snapshot for cancel and undo; it shares the pixels until the first
-    // row is written.
-    const Picture undo_bitmap = working_bitmap;
-
     const extended darken_amount =
         darken_amount_from(intensity_trackbar->position(), intensity_trackbar->max());
     const extended colour_factor =
@@ -83,28 +77,24 @@ void Tpd_form::go_buttonClick(QObject* /*sender*/) {
 
     const int32_t width = working_bitmap.width();
     const int32_t height = working_bitmap.height();
-    progress_bar->setValue(0);
-    progress_bar->setMaximum(add32(sub32(height, start_row), 1));
-    progress_panel->show();
-    cancel_button->show();
-    display_image->setCursor(Qt::WaitCursor);
-    cancel_requested = false;
+    progress_bar->set_value(0);
+    progress_bar->set_maximum(add32(sub32(height, start_row), 1));
 
-    // From here on the run always cleans up, however it ends. A run that fails
-    // also takes its progress bar and cancel button away: they would be dead.
-    run_active_ = true;
+    // The snapshot for cancel and undo shares the pixels until the first row
+    // is written. From here on the run always cleans up, however it ends. A
+    // run that fails also takes its progress bar and cancel button away: they
+    // would be dead.
+    run.begin(working_bitmap, frame_interval(refresh_rate()));
+    show_panels_of(RunPhase::running);
+    display_image->set_wait_cursor(true);
     const Finally clean_up([this] {
-        run_active_ = false;
-        progress_panel->hide();
-        cancel_button->hide();
-        top_marker_panel->show();
-        bottom_marker_panel->show();
-        display_image->unsetCursor();
+        run.end();
+        show_panels_of(RunPhase::idle);
+        display_image->set_wait_cursor(false);
     });
     auto cancel = [&] {
-        progress_panel->hide();
-        cancel_button->hide();
-        working_bitmap = undo_bitmap;
+        show_panels_of(RunPhase::idle);
+        working_bitmap = run.undo_bitmap();
         refresh_display();
     };
 
@@ -113,30 +103,26 @@ void Tpd_form::go_buttonClick(QObject* /*sender*/) {
     // the rows written since its last update (all rows, if it did not share
     // the picture when the run began) and repaints the screen rows that show
     // them.
-    const bool show_progress = show_progress_checkbox->isChecked();
+    const bool show_progress = show_progress_checkbox->checked();
     int32_t display_synced_to =
         display_image->picture().shares_storage_with(working_bitmap) ? start_row : 0;
-    const auto frame_time = frame_interval(*this);
-    auto next_frame = std::chrono::steady_clock::now() + frame_time;
     const int32_t rows = sub32(height, start_row);
 
     // Once before the first row and after every row, pending messages go
     // through: the only moment cancel can be clicked, so the run tests it
     // right there, before another pixel is written.
     auto between_rows = [&](int32_t rows_done) {
-        const auto now = std::chrono::steady_clock::now();
-        if (rows_done > 0 && (now >= next_frame || rows_done == rows)) {
-            next_frame = now + frame_time;
+        if (run.pacing().due(rows_done, rows, std::chrono::steady_clock::now())) {
             const int32_t done_to = add32(start_row, rows_done);
             if (show_progress) {
                 refresh_display_rows(display_synced_to, done_to - display_synced_to);
                 display_synced_to = done_to;
             }
             // The bar redraws itself at once when its fill moves.
-            progress_bar->setValue(rows_done - 1);
+            progress_bar->set_value(rows_done - 1);
         }
         platform::process_messages();
-        return !cancel_requested;
+        return !run.cancel_requested();
     };
     try {
         if (darken_from_white_line(working_bitmap, start_row, finish_row, darken_amount,
@@ -153,39 +139,50 @@ void Tpd_form::go_buttonClick(QObject* /*sender*/) {
     }
 
     // The window was closed while the last row's events were handled.
-    if (!isVisible() && cancel_requested) {
+    if (!visible() && run.cancel_requested()) {
         cancel();
         return;
     }
 
     refresh_display();
-    display_image->unsetCursor();
-    progress_panel->hide();
-    cancel_button->hide();
-    top_marker_panel->hide();
-    bottom_marker_panel->hide();
+    display_image->set_wait_cursor(false);
+    run.enter(RunPhase::asking);
+    show_panels_of(RunPhase::asking);
 
-    const QRect frame = frameGeometry();
-    const Point place = result_dialog_position(frame.x(), frame.y(), frame.width(), frame.height());
+    const platform::Rect frame = frame_bounds();
+    const Point place = result_dialog_position(frame.left, frame.top, frame.width, frame.height);
     result_form->move(place.left, place.top);
 
-    switch (result_form->ShowModal()) {
+    const int answer = result_form->ShowModal();
+    run.enter(RunPhase::answered);
+    switch (answer) {
     case Tresult_form::result_yes:
         break;
     case Tresult_form::result_yes_copy:
         copy_button->click_from_program();
         break;
     default: // "no  -  undo", or the dialog closed any other way
-        working_bitmap = undo_bitmap;
+        working_bitmap = run.undo_bitmap();
         refresh_display();
         break;
     }
-    top_marker_panel->show();
-    bottom_marker_panel->show();
 }
 
-void Tpd_form::cancel_buttonClick(QObject* /*sender*/) {
-    cancel_requested = true;
+void Tpd_form::cancel_buttonClick() {
+    run.request_cancel();
+}
+
+// The progress panel is shown and hidden before its cancel button, the white
+// guide line before the black one.
+void Tpd_form::show_panels_of(RunPhase phase) {
+    const PanelsShown shown = panels_shown(phase);
+    auto show_if = [](platform::Control& control, bool show) {
+        show ? control.show() : control.hide();
+    };
+    show_if(*progress_panel, shown.progress);
+    show_if(*cancel_button, shown.progress);
+    show_if(*top_marker_panel, shown.guide_lines);
+    show_if(*bottom_marker_panel, shown.guide_lines);
 }
 
 void Tpd_form::refresh_display_rows(int32_t first, int32_t count) {

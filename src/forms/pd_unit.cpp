@@ -4,28 +4,24 @@
 // read-outs.
 #include "pd_unit.h"
 
-#include <QCloseEvent>
-#include <QGuiApplication>
-#include <QScreen>
-
 #include "layout.h"
 #include "readouts.h"
 #include "strengths.h"
 
 using namespace duskline;
 
-void Tpd_form::FormCreate(QObject* /*sender*/) {
+void Tpd_form::FormCreate() {
     // The sample is loaded first: the new client size fits the display to it.
     loaded_bitmap = display_image->picture();
     working_bitmap = display_image->picture();
 
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const Size client = client_size_for_screen(screen.width(), screen.height());
+    const Size screen = platform::primary_screen_size();
+    const Size client = client_size_for_screen(screen.width, screen.height);
     set_client_width(client.width);
     set_client_height(client.height);
 }
 
-void Tpd_form::FormDestroy(QObject* /*sender*/) {
+void Tpd_form::FormDestroy() {
     loaded_bitmap = Picture();
     working_bitmap = Picture();
 }
@@ -33,7 +29,7 @@ void Tpd_form::FormDestroy(QObject* /*sender*/) {
 // Keeps the picture's proportions at the largest size the window allows (unless
 // a paste has just chosen the size), then lays the side sliders, the guide
 // lines and the size read-out out along the display.
-void Tpd_form::FormResize(QObject* /*sender*/) {
+void Tpd_form::FormResize() {
     if (!fit_suppressed) {
         const Size size =
             fit_display(image_width(), image_height(), client_width(), client_height());
@@ -42,55 +38,54 @@ void Tpd_form::FormResize(QObject* /*sender*/) {
     const int32_t display_width = display_image->width();
     const int32_t display_height = display_image->height();
 
-    finish_trackbar->move(finish_slider_left(display_width, client_width()), finish_trackbar->y());
+    finish_trackbar->move(finish_slider_left(display_width, client_width()),
+                          finish_trackbar->top());
 
     start_trackbar->resize(start_trackbar->width(), side_slider_height(display_height));
     finish_trackbar->resize(finish_trackbar->width(), start_trackbar->height());
 
-    top_marker_panel->move(top_marker_panel->x(), line_top(start_trackbar->position(),
-                                                           start_trackbar->max(), display_height));
+    top_marker_panel->move(
+        top_marker_panel->left(),
+        line_top(start_trackbar->position(), start_trackbar->max(), display_height));
     top_marker_panel->resize(display_width, top_marker_panel->height());
     bottom_marker_panel->move(
-        bottom_marker_panel->x(),
+        bottom_marker_panel->left(),
         line_top(finish_trackbar->position(), finish_trackbar->max(), display_height));
     bottom_marker_panel->resize(display_width, bottom_marker_panel->height());
 
-    size_label->setText(
-        QString::fromStdString(size_readout(image_width(), image_height(), display_width)));
+    size_label->set_text(size_readout(image_width(), image_height(), display_width));
 
     fit_suppressed = false;
 }
 
-void Tpd_form::start_trackbarChange(QObject* /*sender*/) {
+void Tpd_form::start_trackbarChange() {
     top_marker_panel->move(
-        top_marker_panel->x(),
+        top_marker_panel->left(),
         line_top(start_trackbar->position(), start_trackbar->max(), display_image->height()));
     if (start_trackbar->position() > finish_trackbar->position())
         finish_trackbar->set_position(start_trackbar->position());
 }
 
-void Tpd_form::finish_trackbarChange(QObject* /*sender*/) {
+void Tpd_form::finish_trackbarChange() {
     bottom_marker_panel->move(
-        bottom_marker_panel->x(),
+        bottom_marker_panel->left(),
         line_top(finish_trackbar->position(), finish_trackbar->max(), display_image->height()));
     if (finish_trackbar->position() < start_trackbar->position())
         start_trackbar->set_position(finish_trackbar->position());
 }
 
-void Tpd_form::intensity_trackbarChange(QObject* /*sender*/) {
-    darkness_label->setText(QString::fromStdString(
-        strength_readout(intensity_trackbar->position(), neutral_darken_position)));
+void Tpd_form::intensity_trackbarChange() {
+    darkness_label->set_text(
+        strength_readout(intensity_trackbar->position(), neutral_darken_position));
 }
 
-void Tpd_form::colour_trackbarChange(QObject* /*sender*/) {
-    colour_label->setText(QString::fromStdString(
-        strength_readout(colour_trackbar->position(), neutral_colour_position)));
+void Tpd_form::colour_trackbarChange() {
+    colour_label->set_text(strength_readout(colour_trackbar->position(), neutral_colour_position));
 }
 
 // Closing the window during a run cancels the run (the picture goes back to
 // what it was before it) and the program then ends when the run has unwound.
-void Tpd_form::closeEvent(QCloseEvent* event) {
-    if (run_active_)
-        cancel_requested = true;
-    event->accept();
+void Tpd_form::FormClose() {
+    if (run.busy())
+        run.request_cancel();
 }

@@ -4,16 +4,13 @@
 // All behaviour lives in the event handlers below, on the one user-interface
 // thread; the window owns the picture state they share. Each handler is named
 // after its control and event (go_buttonClick: a click on go_button), the
-// vocabulary the program and its tests share.
+// vocabulary the program and its tests share. The window speaks to the
+// platform interface (src/platform) alone, never to a toolkit.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
-
-#include "progress_bar.h"
-#include <QCheckBox>
-#include <QLabel>
 
 #include "controls.h"
 #include "display_image.h"
@@ -21,6 +18,7 @@
 #include "picture.h"
 #include "picture_button.h"
 #include "result_unit.h"
+#include "run_state.h"
 #include "slider.h"
 
 class Tpd_form : public duskline::platform::Form {
@@ -30,46 +28,64 @@ class Tpd_form : public duskline::platform::Form {
     // Runs FormDestroy, then the controls are released.
     ~Tpd_form() override;
 
-    // The controls, in the order the window declares them.
-    duskline::platform::DisplayImage* display_image;
-    duskline::platform::Slider* start_trackbar;
-    duskline::platform::Slider* finish_trackbar;
-    duskline::platform::Slider* intensity_trackbar;
-    duskline::platform::PushButton* restore_button;
-    duskline::platform::PushButton* copy_button;
-    duskline::platform::PushButton* paste_button;
-    QWidget* top_marker_panel;
-    QWidget* bottom_marker_panel;
-    duskline::platform::PushButton* help_button;
-    QWidget* progress_panel;
-    duskline::platform::ProgressBar* progress_bar;
-    duskline::platform::Slider* colour_trackbar;
-    QLabel* Label3;
-    QLabel* Label4;
-    QLabel* colour_label;
-    QLabel* darkness_label;
-    QLabel* size_label;
-    QCheckBox* show_progress_checkbox;
-    duskline::platform::PictureButton* go_button;
-    QLabel* Label1;
-    QLabel* Label2;
-    QLabel* Label5;
-    duskline::platform::PushButton* cancel_button;
+  private:
+    // The window's tests and benchmarks reach its controls, state and
+    // handlers through this class of theirs (tests/forms/pd_form_probe.h).
+    friend class Tpd_form_probe;
 
-    // The event handlers; each ignores its sender.
-    void FormCreate(QObject* sender);
-    void FormResize(QObject* sender);
-    void start_trackbarChange(QObject* sender);
-    void finish_trackbarChange(QObject* sender);
-    void paste_buttonClick(QObject* sender);
-    void FormDestroy(QObject* sender);
-    void copy_buttonClick(QObject* sender);
-    void go_buttonClick(QObject* sender);
-    void intensity_trackbarChange(QObject* sender);
-    void colour_trackbarChange(QObject* sender);
-    void restore_buttonClick(QObject* sender);
-    void cancel_buttonClick(QObject* sender);
-    void help_buttonClick(QObject* sender);
+    void create_controls();
+    void connect_handlers();
+
+    // The event handlers.
+    void FormCreate();
+    void FormResize();
+    void start_trackbarChange();
+    void finish_trackbarChange();
+    void paste_buttonClick();
+    void FormDestroy();
+    void copy_buttonClick();
+    void go_buttonClick();
+    void intensity_trackbarChange();
+    void colour_trackbarChange();
+    void restore_buttonClick();
+    void cancel_buttonClick();
+    void help_buttonClick();
+    void FormClose();
+
+    // Shows and hides the panels as the run's phase has them (run_state.h).
+    void show_panels_of(RunPhase phase);
+    // Brings the display up to date with rows first .. first + count - 1 of
+    // working_bitmap, the only rows that differ from what it holds, and
+    // repaints them at once.
+    void refresh_display_rows(int32_t first, int32_t count);
+    // Brings the whole display up to date and repaints it at once.
+    void refresh_display();
+
+    // The controls, in the order the window declares them.
+    std::unique_ptr<duskline::platform::DisplayImage> display_image;
+    std::unique_ptr<duskline::platform::Slider> start_trackbar;
+    std::unique_ptr<duskline::platform::Slider> finish_trackbar;
+    std::unique_ptr<duskline::platform::Slider> intensity_trackbar;
+    std::unique_ptr<duskline::platform::PushButton> restore_button;
+    std::unique_ptr<duskline::platform::PushButton> copy_button;
+    std::unique_ptr<duskline::platform::PushButton> paste_button;
+    std::unique_ptr<duskline::platform::Panel> top_marker_panel;
+    std::unique_ptr<duskline::platform::Panel> bottom_marker_panel;
+    std::unique_ptr<duskline::platform::PushButton> help_button;
+    std::unique_ptr<duskline::platform::Panel> progress_panel;
+    std::unique_ptr<duskline::platform::ProgressBar> progress_bar;
+    std::unique_ptr<duskline::platform::Slider> colour_trackbar;
+    std::unique_ptr<duskline::platform::Label> Label3;
+    std::unique_ptr<duskline::platform::Label> Label4;
+    std::unique_ptr<duskline::platform::Label> colour_label;
+    std::unique_ptr<duskline::platform::Label> darkness_label;
+    std::unique_ptr<duskline::platform::Label> size_label;
+    std::unique_ptr<duskline::platform::CheckBox> show_progress_checkbox;
+    std::unique_ptr<duskline::platform::PictureButton> go_button;
+    std::unique_ptr<duskline::platform::Label> Label1;
+    std::unique_ptr<duskline::platform::Label> Label2;
+    std::unique_ptr<duskline::platform::Label> Label5;
+    std::unique_ptr<duskline::platform::PushButton> cancel_button;
 
     // The picture state the handlers share. The two pictures share their
     // pixels until a run writes the working one.
@@ -79,31 +95,12 @@ class Tpd_form : public duskline::platform::Form {
     // read-out go by.
     int32_t image_width() const { return loaded_bitmap.width(); }
     int32_t image_height() const { return loaded_bitmap.height(); }
-    bool fit_suppressed = false;   // the next resize keeps the display size (set by paste)
-    bool cancel_requested = false; // set by the cancel button, tested by a run
-
-    // Whether a darkening run is under way (its message passes let other
-    // handlers run; GO, paste and restore then do nothing).
-    bool run_active() const { return run_active_; }
+    bool fit_suppressed = false; // the next resize keeps the display size (set by paste)
+    RunState run;                // the darkening run, and the busy rule
 
     // The dialog each completed run asks "good result?" with; made with the
     // window, which shows it from go_buttonClick.
     const std::unique_ptr<Tresult_form> result_form;
-
-  protected:
-    void closeEvent(QCloseEvent* event) override;
-
-  private:
-    void create_controls();
-    void connect_handlers();
-    // Brings the display up to date with rows first .. first + count - 1 of
-    // working_bitmap, the only rows that differ from what it holds, and
-    // repaints them at once.
-    void refresh_display_rows(int32_t first, int32_t count);
-    // Brings the whole display up to date and repaints it at once.
-    void refresh_display();
-
-    bool run_active_ = false;
 };
 
 // The built-in address of the help page.

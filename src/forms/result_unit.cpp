@@ -1,75 +1,41 @@
 #include "result_unit.h"
 
-#include <QKeyEvent>
-#include <QPixmap>
-#include <QTimer>
-
-#include "controls.h"
 #include "events.h"
 
-using duskline::platform::pixel_font;
+using duskline::platform::Font;
+using duskline::platform::PushButton;
+using duskline::platform::Rect;
 
 namespace {
 
-QPushButton* answer_button(Tresult_form* dialog, const QRect& bounds, const QString& text,
-                           int result) {
-    auto* button = new QPushButton(text, dialog);
-    button->setGeometry(bounds);
-    QObject::connect(button, &QPushButton::clicked, dialog,
-                     [dialog, result] { dialog->done(result); });
+std::unique_ptr<PushButton> answer_button(Tresult_form& dialog, Rect bounds, const char* text,
+                                          int answer) {
+    auto button = std::make_unique<PushButton>(dialog, bounds, text, Font{"Arial", 13, true});
+    button->on_click = [&dialog, answer] { dialog.end(answer); };
     return button;
 }
 
 } // namespace
 
-Tresult_form::Tresult_form()
-    : QDialog(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowCloseButtonHint) {
-    setWindowTitle("    finished");
-    setModal(true);
-    setFont(pixel_font("Arial", 13, true));
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor(215, 227, 241));
-    setPalette(palette);
-    setAutoFillBackground(true);
+Tresult_form::Tresult_form() : Dialog("    finished", {215, 227, 241}) {
+    Label1 = std::make_unique<duskline::platform::Label>(
+        *this, Rect{12, 8, 113, 25}, "good result?", Font{"Trebuchet MS", 17, true},
+        duskline::platform::Colour{0, 0, 255}, duskline::platform::TextAlign::left_top);
+    undo_button = answer_button(*this, {128, 8, 90, 25}, "no  -  undo", result_undo);
+    ok_button = answer_button(*this, {240, 8, 48, 25}, "yes", result_yes);
+    yes_copy_button =
+        answer_button(*this, {310, 8, 140, 25}, "yes  -  copy image", result_yes_copy);
+    duskline::platform::set_tab_order({yes_copy_button.get(), ok_button.get(), undo_button.get()});
+    yes_copy_button->set_focus();
 
-    Label1 = duskline::platform::make_label(this, {12, 8, 113, 25}, "good result?",
-                                            pixel_font("Trebuchet MS", 17, true), QColor(0, 0, 255),
-                                            Qt::AlignLeft | Qt::AlignTop);
-    undo_button = answer_button(this, {128, 8, 90, 25}, "no  -  undo", result_undo);
-    ok_button = answer_button(this, {240, 8, 48, 25}, "yes", result_yes);
-    yes_copy_button = answer_button(this, {310, 8, 140, 25}, "yes  -  copy image", result_yes_copy);
-    setTabOrder(yes_copy_button, ok_button);
-    setTabOrder(ok_button, undo_button);
-    yes_copy_button->setFocus();
-
-    duskline::platform::dispatch([this] { FormCreate(this); });
-
-    // The first showing of a window costs far more than later ones (its
-    // native window, the fonts, the style): paid once the program is up, it
-    // does not delay the first run's answer.
-    QTimer::singleShot(0, this, [this] {
-        create();
-        QPixmap rendering(size());
-        render(&rendering);
-    });
+    duskline::platform::dispatch([this] { FormCreate(); });
 }
 
-void Tresult_form::FormCreate(QObject* /*sender*/) {
-    resize(460, 40);
+void Tresult_form::FormCreate() {
+    set_client_size(460, 40);
 }
 
 int Tresult_form::ShowModal() {
-    const int result = exec();
-    return result == result_yes || result == result_yes_copy ? result : result_undo;
-}
-
-// Enter presses the focused button; Escape does nothing here (there is no
-// cancel button), only the close box closes the dialog without an answer.
-void Tresult_form::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    const int answer = show_modal();
+    return answer == result_yes || answer == result_yes_copy ? answer : result_undo;
 }

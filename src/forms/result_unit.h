@@ -3,11 +3,12 @@
 // completes; it keeps its keyboard focus between showings.
 #pragma once
 
-#include <QDialog>
-#include <QLabel>
-#include <QPushButton>
+#include <memory>
 
-class Tresult_form : public QDialog {
+#include "controls.h"
+#include "dialog.h"
+
+class Tresult_form : public duskline::platform::Dialog {
   public:
     // The answers ShowModal() returns (the standard dialog results).
     static constexpr int result_yes = 1;      // ok_button: keep the result
@@ -19,13 +20,11 @@ class Tresult_form : public QDialog {
     // Shows the dialog modally where the caller placed it; returns 1, 2 or 6.
     int ShowModal();
 
-    QPushButton* ok_button;
-    QPushButton* undo_button;
-    QLabel* Label1;
-    QPushButton* yes_copy_button;
+  private:
+    void FormCreate();
 
-    void FormCreate(QObject* sender);
-
-  protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    std::unique_ptr<duskline::platform::PushButton> ok_button;
+    std::unique_ptr<duskline::platform::PushButton> undo_button;
+    std::unique_ptr<duskline::platform::Label> Label1;
+    std::unique_ptr<duskline::platform::PushButton> yes_copy_button;
 };

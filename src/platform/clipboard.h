@@ -1,27 +1,36 @@
 // Pictures to and from the system clipboard.
 //
-// Reading takes the first offered format that decodes (see picture_decode.h
-// for what arrives and the size limits); the program's own picture, copied
-// earlier, is taken back as it is. A clipboard without a picture but with the
-// addresses of copied files gives the first file's picture (copied_files.h). Writing offers the
-// picture as PNG first, encoded in the background, and in every other format Qt writes, each
-// encoded on request (see picture_mime_data.h).
+// Reading takes the first offered format that decodes, within the size
+// limits of pictures that come in; the program's own picture, copied
+// earlier, is taken back as it is. A clipboard without a picture but with
+// the addresses of copied files gives the first file's picture that is on
+// this computer and can be read. Writing offers the picture in the formats
+// other programs ask for, PNG first.
 #pragma once
 
+#include <cstdint>
+#include <new>
+
 #include "picture.h"
-#include "picture_decode.h"
 
 namespace duskline::platform {
 
-// Whether the clipboard offers a picture in any image format Qt can read, or
+// Memory ran out for the clipboard's picture, of this size.
+struct ClipboardPictureOutOfMemory : std::bad_alloc {
+    ClipboardPictureOutOfMemory(int64_t w, int64_t h) : width(w), height(h) {}
+    const char* what() const noexcept override { return "not enough memory for the picture"; }
+    int64_t width, height;
+};
+
+// Whether the clipboard offers a picture in any format the program reads, or
 // the addresses of copied files (which may turn out to hold none).
 bool clipboard_has_picture();
 
 // Reads the clipboard's picture: one transfer and one decoding of the data.
 // Throws a Failure with a clear message when the clipboard cannot be read,
 // holds no picture any more, holds one too large to take, or holds addresses
-// of no readable picture on this computer; throws
-// PictureOutOfMemory when memory runs out.
+// of no readable picture on this computer; throws ClipboardPictureOutOfMemory
+// when memory runs out.
 Picture read_clipboard_picture();
 
 // Empties the clipboard and puts the picture on it; throws a Failure unless

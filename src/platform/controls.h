@@ -1,55 +1,62 @@
 // The plain controls of the program's windows, configured the classic way:
 // fixed-size one-line labels, push buttons with click handlers, flat coloured
-// panels, a smooth progress bar, a two-state check box.
+// panels, a two-state check box, a smooth progress bar.
 #pragma once
 
 #include <functional>
+#include <string>
 
-#include <QCheckBox>
-#include <QColor>
-#include <QFont>
-#include <QLabel>
-#include <QPushButton>
-#include <QRect>
-#include <QString>
-
-#include "progress_bar.h"
+#include "appearance.h"
+#include "control.h"
 
 namespace duskline::platform {
 
-// A font by family name, character (em) height in pixels, and weight.
-QFont pixel_font(const QString& family, int pixel_height, bool bold);
-
-// A fixed-size, one-line, opaque label filled with its parent's colour.
-QLabel* make_label(QWidget* parent, const QRect& bounds, const QString& text, const QFont& font,
-                   const QColor& text_colour, Qt::Alignment alignment);
-
-// A push button raising on_click for mouse clicks, the keyboard while it has
-// the focus, and click_from_program().
-class PushButton : public QPushButton {
+// A fixed-size, one-line label, filled with its parent's colour.
+class Label : public Control {
   public:
-    PushButton(QWidget* parent, const QRect& bounds, const QString& text, const QFont& font);
+    Label(Control& parent, Rect bounds, const std::string& text, const Font& font,
+          Colour text_colour, TextAlign align);
+    std::string text() const;
+    void set_text(const std::string& text);
+};
+
+// A push button raising on_click for mouse clicks, for Space, Enter and
+// Return while it has the focus, and for click_from_program().
+class PushButton : public Control {
+  public:
+    PushButton(Control& parent, Rect bounds, const std::string& text, const Font& font);
     // Clicks the button from code; a failure of on_click is thrown again here.
     void click_from_program();
     std::function<void()> on_click;
-
-  protected:
-    // Enter and Return click the button that has the focus, as Space does.
-    void keyPressEvent(QKeyEvent* event) override;
 };
 
-// A plain filled rectangle without bevel or border that can hold controls.
-QWidget* make_panel(QWidget* parent, const QRect& bounds, const QColor& colour);
-
-// A horizontal progress bar drawn as one continuous bar; never takes focus.
-ProgressBar* make_progress_bar(QWidget* parent, const QRect& bounds, int max);
+// A plain filled rectangle without bevel or border that can hold controls;
+// never takes the focus.
+class Panel : public Control {
+  public:
+    Panel(Control& parent, Rect bounds, Colour colour);
+};
 
 // A two-state check box without caption.
-QCheckBox* make_check_box(QWidget* parent, const QRect& bounds, bool checked, const QFont& font);
+class CheckBox : public Control {
+  public:
+    CheckBox(Control& parent, Rect bounds, bool checked, const Font& font);
+    bool checked() const;
+    void set_checked(bool checked);
+};
 
-// Application-wide set-up: the classic unthemed "Windows" style with 24-pixel
-// slider thumbs, fallbacks for the fonts the windows name, and the application
-// title used as every message box's caption.
-void set_up_application(const QString& title);
+// A horizontal progress bar drawn as one continuous bar inside a thin sunken
+// edge; never takes the focus. It redraws at once when a new value changes
+// what it shows (its fill is inside width * value / maximum pixels), so that
+// thousands of values set in a loop cost a redraw per pixel of fill at most.
+class ProgressBar : public Control {
+  public:
+    ProgressBar(Control& parent, Rect bounds, int maximum);
+    int value() const;
+    int maximum() const;
+    // Held within 0 .. maximum.
+    void set_value(int value);
+    void set_maximum(int maximum);
+};
 
 } // namespace duskline::platform

@@ -16,20 +16,18 @@
 #include <cstdint>
 #include <vector>
 
-#include <QByteArray>
-#include <QWidget>
-
+#include "control.h"
 #include "picture.h"
 
 namespace duskline::platform {
 
-class DisplayImage : public QWidget {
+class DisplayImage : public Control {
   public:
-    DisplayImage(QWidget* parent, const QRect& bounds);
+    DisplayImage(Control& parent, Rect bounds);
 
     // Holds the built-in photograph as JPEG data; it is decoded at the first
     // call of picture() (or the first paint) and kept decoded.
-    void set_jpeg(const QByteArray& jpeg);
+    void set_jpeg(std::vector<uint8_t> jpeg);
 
     // The display's own picture (decoding the JPEG data first if needed).
     const Picture& picture();
@@ -38,24 +36,11 @@ class DisplayImage : public QWidget {
     // The same as assign(source) when only rows first .. first + count - 1
     // differ, at the cost of copying those rows. No redraw.
     void assign_rows(const Picture& source, int first, int count);
+
+    // Redraws the whole display at once.
+    void repaint();
     // Redraws at once the part of the display that shows those picture rows.
     void repaint_rows(int first, int count);
-
-  private:
-    void paintEvent(QPaintEvent* event) override;
-    void paint_region(const QRegion& region);
-    void decode_pending_jpeg();
-    void update_opacity();
-    // The first display row that shows picture row picture_row or a later one
-    // (height() when none does).
-    int first_display_row_from(int64_t picture_row) const;
-
-    QByteArray jpeg_;               // not yet decoded; empty once decoded
-    bool jpeg_undecodable_ = false; // a paint found jpeg_ corrupt: it stops trying
-    Picture picture_;
-    // Picture column of each display column, for mapped_width_ picture columns.
-    std::vector<int32_t> column_map_;
-    int32_t mapped_width_ = -1;
 };
 
 } // namespace duskline::platform

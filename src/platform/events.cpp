@@ -3,14 +3,8 @@
 #include <new>
 #include <utility>
 
-#include <QCoreApplication>
-#include <QGuiApplication>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QShowEvent>
-
 #include "failure.h"
-#include "form.h"
+#include "message_box.h"
 
 namespace duskline::platform {
 
@@ -37,33 +31,6 @@ template <typename T> class Restore {
     T& variable_;
     T saved_;
 };
-
-// A message box that centres itself, frame included, on the primary screen
-// once it knows its own size, that is when it is shown.
-class CentredMessageBox : public QMessageBox {
-  protected:
-    void showEvent(QShowEvent* event) override {
-        QMessageBox::showEvent(event); // sizes the box to its text
-        if (!event->spontaneous())
-            move(screen_centred_position(frameGeometry().size()));
-    }
-};
-
-// Shows a box with the application title as its caption, one "OK" button
-// (default and Esc) and plain text, and waits until it is answered. The
-// handlers that run in its modal loop were not called by the program.
-void run_message_box(QMessageBox::Icon icon, const QString& text) {
-    Restore<bool> not_direct(direct_call, false);
-    CentredMessageBox box;
-    box.setWindowTitle(QGuiApplication::applicationDisplayName());
-    box.setIcon(icon);
-    box.setTextFormat(Qt::PlainText);
-    box.setText(text);
-    QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    box.setDefaultButton(ok);
-    box.setEscapeButton(ok);
-    box.exec();
-}
 
 } // namespace
 
@@ -93,9 +60,9 @@ void call_directly(const std::function<void()>& platform_call) {
         std::rethrow_exception(failure);
 }
 
-void process_messages() {
+void run_event_loop(const std::function<void()>& loop) {
     Restore<bool> not_direct(direct_call, false);
-    QCoreApplication::processEvents();
+    loop();
 }
 
 std::string failure_message(std::exception_ptr failure) {
@@ -116,19 +83,10 @@ std::string failure_message(std::exception_ptr failure) {
 
 void report_failure(std::exception_ptr failure) noexcept {
     try {
-        const std::string text = error_box_text(failure_message(failure));
-        run_message_box(QMessageBox::Critical, QString::fromStdString(text));
+        show_error_box(error_box_text(failure_message(failure)));
     } catch (...) {
         // Nothing is left to tell the user with; the program goes on.
     }
-}
-
-void ShowMessage(const std::string& text) {
-    // Each carriage return, alone or followed by a line feed, is one line break.
-    QString shown = QString::fromStdString(text);
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    run_message_box(QMessageBox::NoIcon, shown);
 }
 
 } // namespace duskline::platform

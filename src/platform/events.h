@@ -11,7 +11,7 @@
 //     a window's client size, clicking a button from code): the failure is
 //     kept, and call_directly() throws it again once the platform call has
 //     returned, so it also ends the handler that made the call.
-// Exceptions never unwind through Qt's own frames.
+// Exceptions never unwind through the toolkit's own frames.
 #pragma once
 
 #include <exception>
@@ -32,17 +32,15 @@ void call_directly(const std::function<void()>& platform_call);
 // here report their own failures; the caller goes on.
 void process_messages();
 
+// For the front ends: runs a nested event loop (a message pass, a modal
+// window), whose handlers the event loop raises, not the program.
+void run_event_loop(const std::function<void()>& loop);
+
 // The user-facing message of a failure: a Failure's own message, "Out of
 // memory" for std::bad_alloc, what() of any other std::exception.
 std::string failure_message(std::exception_ptr failure);
 
-// Shows the modal error box for a failure. Never throws.
+// Shows the modal error box for a failure (message_box.h). Never throws.
 void report_failure(std::exception_ptr failure) noexcept;
-
-// The plain message box: modal, centred on the screen, caption the
-// application title, no icon, one "OK" button that is both the default and the
-// Esc button. A carriage return in text starts a new line (two leave an empty
-// line).
-void ShowMessage(const std::string& text);
 
 } // namespace duskline::platform

@@ -4,9 +4,9 @@
 // set_client_width() and set_client_height() that really change the size apply
 // the anchors and run on_resize synchronously, before they return; setting the
 // size it already has does nothing. A change made by the user or the window
-// system (dragging the border, maximising) does the same once per real change,
-// from the resize event. A failure in on_resize raised by a setter ends the
-// setter's caller too (see events.h).
+// system (dragging the border, maximising) does the same once per real change.
+// A failure in on_resize raised by a setter ends the setter's caller too (see
+// events.h).
 //
 // Anchors are measured from the designed client area: a control anchored at
 // the bottom keeps its designed distance from the bottom edge, one anchored at
@@ -14,64 +14,48 @@
 #pragma once
 
 #include <functional>
-#include <vector>
+#include <string>
 
-#include <QWidget>
+#include "appearance.h"
+#include "control.h"
+#include "layout.h"
 
 namespace duskline::platform {
 
 enum class Anchor { left_top, left_bottom, right_bottom };
 
-// Where a window whose frame measures frame_size goes to stand centred on the
-// primary screen: (screen - frame) / 2 each way, remainder dropped, raised to 0.
-QPoint screen_centred_position(const QSize& frame_size);
-
-class Form : public QWidget {
+class Form : public Control {
   public:
-    Form(int designed_client_width, int designed_client_height, QWidget* parent = nullptr,
-         Qt::WindowFlags flags = {});
+    // Made hidden, at its designed client size, filled with background.
+    Form(const std::string& title, int designed_client_width, int designed_client_height,
+         Colour background);
 
-    int client_width() const { return client_width_; }
-    int client_height() const { return client_height_; }
+    int client_width() const;
+    int client_height() const;
     void set_client_width(int width);
     void set_client_height(int height);
 
     // Records the control's current (designed) place for the anchor rule.
-    void anchor(QWidget* control, Anchor anchor);
+    void anchor(Control& control, Anchor anchor);
 
     // Centres the window, frame included, on the primary screen the first time
     // it is shown: (screen - window) / 2 with the remainder dropped, raised to 0.
-    void centre_when_first_shown() { centre_pending_ = true; }
+    void centre_when_first_shown();
+
+    // The window's outer bounds on the screen, frame included.
+    Rect frame_bounds() const;
+    // Frames a second of the screen the window is on (60 when it cannot be told).
+    double refresh_rate() const;
+
+    // Closes the window as its close box does.
+    void close();
 
     std::function<void()> on_resize;
-
-  protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
-  private:
-    // One change of the client size, made by the program.
-    void set_client_size(int width, int height);
-    // Moves the anchored controls for the tracked client size.
-    void size_changed();
-    // Places the window, frame included, in the middle of the primary screen.
-    void centre_on_screen();
-
-    int designed_width_, designed_height_;
-    int client_width_, client_height_;
-    bool centre_pending_ = false;
-    // Some window systems tell the frame's size only once the window is on
-    // screen; the centring is then done again at the first activation.
-    bool frame_check_pending_ = false;
-    QSize centred_frame_size_;
-    QPoint centred_position_;
-    struct Anchored {
-        QWidget* control;
-        Anchor anchor;
-        int designed_left, designed_top;
-    };
-    std::vector<Anchored> anchored_;
+    // The window closes (its close box, close()); it closes whatever this does.
+    std::function<void()> on_close;
 };
+
+// The size of the primary screen.
+Size primary_screen_size();
 
 } // namespace duskline::platform

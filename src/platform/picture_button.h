@@ -8,23 +8,15 @@
 
 #include <functional>
 
-#include <QAbstractButton>
-#include <QImage>
+#include "control.h"
+#include "picture.h"
 
 namespace duskline::platform {
 
-class PictureButton : public QAbstractButton {
+class PictureButton : public Control {
   public:
-    PictureButton(QWidget* parent, const QRect& bounds, const QImage& cells);
+    PictureButton(Control& parent, Rect bounds, const Picture& cells);
     std::function<void()> on_click;
-
-  protected:
-    void paintEvent(QPaintEvent* event) override;
-
-  private:
-    // The up and pressed cells, their transparent colour already cleared.
-    QImage up_face_;
-    QImage pressed_face_;
 };
 
 } // namespace duskline::platform

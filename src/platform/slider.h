@@ -1,42 +1,36 @@
-// A slider that raises on_change the way the program expects:
+// A slider (track bar) that raises on_change the way the program expects:
 //   - for every scroll notification from the user: each step of a thumb drag,
 //     a click on the channel, every arrow, page, Home or End key, and the end
 //     of such an action, even when the position did not change;
 //   - synchronously, inside set_position(), when the program sets a position
 //     other than the current one; setting the same position raises nothing.
-// on_change is attached after the designed position is placed, so creating the
-// slider raises nothing.
+// Creating the slider at its designed position raises nothing.
 #pragma once
 
 #include <functional>
 
-#include <QSlider>
+#include "control.h"
 
 namespace duskline::platform {
 
-class Slider : public QSlider {
-  public:
-    // ticks: a tick mark at every step on the top (horizontal) or none.
-    Slider(Qt::Orientation orientation, int max, int position, bool ticks, QWidget* parent);
+// A vertical slider has 0 at the top and max at the bottom, and Down and
+// PageDown move it towards max; a horizontal one has 0 at the left.
+enum class Orientation { horizontal, vertical };
 
-    int position() const { return value(); }
-    int max() const { return maximum(); }
+class Slider : public Control {
+  public:
+    // Positions 0 .. max in steps of 1 (a page is 1 too); ticks: a tick mark
+    // at every step above a horizontal slider, or none. The thumb is 24
+    // pixels long.
+    Slider(Control& parent, Rect bounds, Orientation orientation, int max, int position,
+           bool ticks);
+
+    int position() const;
+    int max() const;
     // Clamped to 0..max(); a failure of the raised handler is thrown again here.
     void set_position(int position);
 
     std::function<void()> on_change;
-
-  protected:
-    // The end of a channel click and of a navigation key also raise on_change.
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
-
-  private:
-    void raise_change();
-
-    // A mouse press on the slider that has not been released yet.
-    bool mouse_action_ = false;
 };
 
 } // namespace duskline::platform

@@ -2,14 +2,12 @@
 // lives: for work on the user-interface thread that can take a while.
 #pragma once
 
-#include <QGuiApplication>
-
 namespace duskline::platform {
 
 class WaitCursor {
   public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor();
+    ~WaitCursor();
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 };

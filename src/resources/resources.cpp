@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+
+#include "program_icon.h"
 
 namespace duskline::resources {
 
@@ -19,13 +22,22 @@ QByteArray embedded(const QString& name) {
 
 } // namespace
 
-QByteArray sample_jpeg() {
-    return embedded(QStringLiteral("sample.jpg"));
+std::vector<uint8_t> sample_jpeg() {
+    const QByteArray bytes = embedded(QStringLiteral("sample.jpg"));
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
-QImage go_button_cells() {
-    return QImage::fromData(embedded(QStringLiteral("go_button.bmp")), "BMP")
-        .convertToFormat(QImage::Format_RGB32);
+Picture go_button_cells() {
+    const QImage image = QImage::fromData(embedded(QStringLiteral("go_button.bmp")), "BMP")
+                             .convertToFormat(QImage::Format_RGB32);
+    Picture cells(image.width(), image.height());
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            cells.set_pixel(
+                x, y, uint32_t(qRed(c)) | uint32_t(qGreen(c)) << 8 | uint32_t(qBlue(c)) << 16);
+        }
+    return cells;
 }
 
 QIcon program_icon() {

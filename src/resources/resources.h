@@ -1,21 +1,18 @@
-// The resources built into the program.
+// The resources built into the program, for any front end.
 #pragma once
 
-#include <QByteArray>
-#include <QIcon>
-#include <QImage>
+#include <cstdint>
+#include <vector>
+
+#include "picture.h"
 
 namespace duskline::resources {
 
 // The sample photograph, 1350 x 825, as baseline JPEG data.
-QByteArray sample_jpeg();
+std::vector<uint8_t> sample_jpeg();
 
 // The GO picture: 244 x 23, four identical 61 x 23 cells (up, disabled,
 // pressed, held down), light green with a black "GO".
-QImage go_button_cells();
-
-// The program's 32 x 32, 16-colour icon, and the same picture at the icon
-// theme's other sizes from 16 to 256 pixels (generator/icon_sizes.h).
-QIcon program_icon();
+Picture go_button_cells();
 
 } // namespace duskline::resources

@@ -42,6 +42,7 @@
 #include "darkening.h"
 #include "embedded_colour_profile.h"
 #include "layout.h"
+#include "picture_decode.h"
 #include "platform/exif_jpeg.h"
 #include "strengths.h"
 

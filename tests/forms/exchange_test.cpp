@@ -1,5 +1,8 @@
 // Pictures in through paste, back through restore, out through copy; the help
 // button.
+#include <string>
+#include <vector>
+
 #include <QBuffer>
 #include <QClipboard>
 #include <QImage>
@@ -13,12 +16,12 @@
 using duskline::Picture;
 
 TEST_F(MainWindowTest, PasteWithoutAPictureChangesNothing) {
-    Tpd_form& w = *form();
+    Tpd_form_probe& w = window();
     const Picture before = w.working_bitmap;
     QGuiApplication::clipboard()->setText("just text");
-    QTest::mouseClick(w.paste_button, Qt::LeftButton);
+    click(w.paste_button);
     QGuiApplication::clipboard()->clear();
-    QTest::mouseClick(w.paste_button, Qt::LeftButton);
+    click(w.paste_button);
 
     ASSERT_EQ(modals.seen.size(), 2u);
     for (const SeenModal& box : modals.seen) {
@@ -27,34 +30,34 @@ TEST_F(MainWindowTest, PasteWithoutAPictureChangesNothing) {
     }
     EXPECT_TRUE(w.working_bitmap == before);
     EXPECT_EQ(w.image_width(), 1350);
-    EXPECT_EQ(w.size_label->text(), "1350 x 825    67%");
-    EXPECT_EQ(w.client_width(), 960);
+    EXPECT_EQ(w.size_label.text(), "1350 x 825    67%");
+    EXPECT_EQ(w.form.client_width(), 960);
 }
 
 TEST_F(MainWindowTest, PasteSquarePictureNarrowsTheWindow) {
-    Tpd_form& w = *form();
+    Tpd_form_probe& w = window();
     put_picture_on_clipboard(1000, 1000);
     auto resizes = count_resizes();
-    QTest::mouseClick(w.paste_button, Qt::LeftButton);
+    click(w.paste_button);
 
     EXPECT_TRUE(modals.seen.empty());
     EXPECT_EQ(w.image_width(), 1000);
     EXPECT_EQ(w.image_height(), 1000);
-    EXPECT_EQ(w.display_image->size(), QSize(550, 550));
-    EXPECT_EQ(w.client_width(), 610);
-    EXPECT_EQ(w.client_height(), 640);
+    EXPECT_EQ(size_of(w.display_image), (duskline::Size{550, 550}));
+    EXPECT_EQ(w.form.client_width(), 610);
+    EXPECT_EQ(w.form.client_height(), 640);
     EXPECT_EQ(*resizes, 1); // only the width changed, with the fit suppressed
     EXPECT_FALSE(w.fit_suppressed);
-    EXPECT_EQ(w.finish_trackbar->x(), 584);
-    EXPECT_EQ(w.size_label->text(), "1000 x 1000   55%");
+    EXPECT_EQ(w.finish_trackbar.left(), 584);
+    EXPECT_EQ(w.size_label.text(), "1000 x 1000   55%");
     EXPECT_TRUE(w.loaded_bitmap == w.working_bitmap);
     EXPECT_TRUE(w.loaded_bitmap.shares_storage_with(w.working_bitmap)); // one read, shared
-    EXPECT_TRUE(w.display_image->picture() == w.working_bitmap);
+    EXPECT_TRUE(w.display_image.picture() == w.working_bitmap);
     EXPECT_EQ(w.loaded_bitmap.pixel(10, 20), 70u | 60u << 8 | 30u << 16);
 }
 
 TEST_F(MainWindowTest, PasteThatFailsChangesNothing) {
-    Tpd_form& w = *form();
+    Tpd_form_probe& w = window();
     const struct {
         const char* name;
         const char* format;
@@ -85,12 +88,12 @@ TEST_F(MainWindowTest, PasteThatFailsChangesNothing) {
         offered->setData(c.format, png);
         QGuiApplication::clipboard()->setMimeData(offered);
         const Picture loaded = w.loaded_bitmap, working = w.working_bitmap;
-        const QSize display = w.display_image->size();
-        const int client_width = w.client_width(), client_height = w.client_height();
+        const duskline::Size display = size_of(w.display_image);
+        const int client_width = w.form.client_width(), client_height = w.form.client_height();
         modals.seen.clear();
 
         duskline::fail_pixel_allocations_after(c.allocations);
-        QTest::mouseClick(w.paste_button, Qt::LeftButton);
+        click(w.paste_button);
         duskline::fail_pixel_allocations_after(-1);
 
         ASSERT_EQ(modals.seen.size(), 1u);
@@ -99,80 +102,80 @@ TEST_F(MainWindowTest, PasteThatFailsChangesNothing) {
         EXPECT_TRUE(w.working_bitmap.shares_storage_with(working));
         EXPECT_EQ(w.image_width(), 1350);
         EXPECT_EQ(w.image_height(), 825);
-        EXPECT_EQ(w.display_image->size(), display);
-        EXPECT_TRUE(w.display_image->picture() == working);
-        EXPECT_EQ(w.client_width(), client_width);
-        EXPECT_EQ(w.client_height(), client_height);
-        EXPECT_EQ(w.size_label->text(), "1350 x 825    67%");
+        EXPECT_EQ(size_of(w.display_image), display);
+        EXPECT_TRUE(w.display_image.picture() == working);
+        EXPECT_EQ(w.form.client_width(), client_width);
+        EXPECT_EQ(w.form.client_height(), client_height);
+        EXPECT_EQ(w.size_label.text(), "1350 x 825    67%");
         EXPECT_FALSE(QGuiApplication::overrideCursor()); // the wait cursor is gone
     }
 }
 
 TEST_F(MainWindowTest, PasteSmallPictureIsEnlarged) {
-    Tpd_form& w = *form();
+    Tpd_form_probe& w = window();
     put_picture_on_clipboard(300, 200);
-    QTest::mouseClick(w.paste_button, Qt::LeftButton);
-    EXPECT_EQ(w.display_image->size(), QSize(825, 550));
-    EXPECT_EQ(w.client_width(), 885);
-    EXPECT_EQ(w.size_label->text(), "300 x 200   275%");
+    click(w.paste_button);
+    EXPECT_EQ(size_of(w.display_image), (duskline::Size{825, 550}));
+    EXPECT_EQ(w.form.client_width(), 885);
+    EXPECT_EQ(w.size_label.text(), "300 x 200   275%");
 }
 
 TEST_F(MainWindowTest, PasteWideStripRefitsAfterTheHeightChange) {
-    Tpd_form& w = *form();
-    w.set_client_width(1200); // widened by the user: the display stays 900 x 550
+    Tpd_form_probe& w = window();
+    w.form.set_client_width(1200); // widened by the user: the display stays 900 x 550
     put_picture_on_clipboard(2000, 501);
     std::vector<int> finish_lefts;
-    auto original = w.on_resize;
-    w.on_resize = [&] {
+    auto original = w.form.on_resize;
+    w.form.on_resize = [&] {
         original();
-        finish_lefts.push_back(w.finish_trackbar->x());
+        finish_lefts.push_back(w.finish_trackbar.left());
     };
-    QTest::mouseClick(w.paste_button, Qt::LeftButton);
+    click(w.paste_button);
 
     EXPECT_EQ(finish_lefts, (std::vector<int>{934, 932}));
-    EXPECT_EQ(w.client_width(), 960);
-    EXPECT_EQ(w.client_height(), 315);
-    EXPECT_EQ(w.display_image->size(), QSize(898, 225));
-    EXPECT_EQ(w.size_label->text(), "2000 x 501   45%");
+    EXPECT_EQ(w.form.client_width(), 960);
+    EXPECT_EQ(w.form.client_height(), 315);
+    EXPECT_EQ(size_of(w.display_image), (duskline::Size{898, 225}));
+    EXPECT_EQ(w.size_label.text(), "2000 x 501   45%");
 }
 
 TEST_F(MainWindowTest, PasteThatKeepsTheSizeLeavesTheFitSuppressedForOneResize) {
-    Tpd_form& w = *form();
+    Tpd_form_probe& w = window();
     put_picture_on_clipboard(2700, 1650);
     auto resizes = count_resizes();
-    QTest::mouseClick(w.paste_button, Qt::LeftButton);
+    click(w.paste_button);
     EXPECT_EQ(*resizes, 0);
-    EXPECT_EQ(w.display_image->size(), QSize(900, 550));
-    EXPECT_EQ(w.size_label->text(), "2700 x 1650   33%");
+    EXPECT_EQ(size_of(w.display_image), (duskline::Size{900, 550}));
+    EXPECT_EQ(w.size_label.text(), "2700 x 1650   33%");
     EXPECT_TRUE(w.fit_suppressed);
 
-    w.set_client_width(1410); // e.g. maximised: keeps the size, clears the flag
-    w.set_client_height(915); // the following resize fits
+    w.form.set_client_width(1410); // e.g. maximised: keeps the size, clears the flag
+    w.form.set_client_height(915); // the following resize fits
     EXPECT_EQ(*resizes, 2);
     EXPECT_FALSE(w.fit_suppressed);
-    EXPECT_EQ(w.display_image->size(), QSize(1350, 825));
+    EXPECT_EQ(size_of(w.display_image), (duskline::Size{1350, 825}));
 }
 
 TEST_F(MainWindowTest, RestoreAfterPasteAndRuns) {
-    Tpd_form& w = *form();
+    Tpd_form_probe& w = window();
     put_picture_on_clipboard(400, 300);
-    QTest::mouseClick(w.paste_button, Qt::LeftButton);
+    click(w.paste_button);
     const Picture pasted = w.loaded_bitmap;
 
     modals.then(ModalWatch::click("yes"));
-    QTest::mouseClick(w.go_button, Qt::LeftButton);
+    click(w.go_button);
     EXPECT_FALSE(w.working_bitmap == pasted);
     EXPECT_TRUE(w.loaded_bitmap == pasted);
 
-    QTest::mouseClick(w.restore_button, Qt::LeftButton);
+    click(w.restore_button);
     EXPECT_TRUE(w.working_bitmap == pasted);
-    EXPECT_TRUE(w.display_image->picture() == pasted);
-    EXPECT_EQ(w.display_image->size(), QSize(733, 550));
+    EXPECT_TRUE(w.display_image.picture() == pasted);
+    EXPECT_EQ(size_of(w.display_image), (duskline::Size{733, 550}));
 }
 
 TEST_F(MainWindowTest, CopyPutsTheDisplayedPictureOnTheClipboard) {
-    Tpd_form& w = *form();
-    QTest::mouseClick(w.copy_button, Qt::LeftButton);
+    Tpd_form_probe& w = window();
+    click(w.copy_button);
     ASSERT_EQ(modals.seen.size(), 1u);
     EXPECT_EQ(modals.seen[0].text, copied_message);
     ASSERT_TRUE(duskline::platform::clipboard_has_picture());
@@ -183,22 +186,22 @@ TEST_F(MainWindowTest, CopyPutsTheDisplayedPictureOnTheClipboard) {
 }
 
 TEST_F(MainWindowTest, HelpOpensTheAddressOrSaysWhyNot) {
-    Tpd_form& w = *form();
-    QStringList opened;
+    Tpd_form_probe& w = window();
+    std::vector<std::string> opened;
     bool works = true;
-    duskline::platform::set_browser_opener([&](const QString& url) {
-        opened << url;
+    duskline::platform::set_browser_opener([&](const std::string& url) {
+        opened.push_back(url);
         return works;
     });
-    QTest::mouseClick(w.help_button, Qt::LeftButton);
+    click(w.help_button);
     EXPECT_TRUE(modals.seen.empty());
     works = false;
-    QTest::mouseClick(w.help_button, Qt::LeftButton);
+    click(w.help_button);
     duskline::platform::set_browser_opener({});
 
-    ASSERT_EQ(opened.size(), 2);
-    EXPECT_TRUE(opened[0].startsWith("https://"));
-    EXPECT_TRUE(opened[0].endsWith("/companion/image_duskline.php"));
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_TRUE(opened[0].starts_with("https://"));
+    EXPECT_TRUE(opened[0].ends_with("/companion/image_duskline.php"));
     ASSERT_EQ(modals.seen.size(), 1u);
     EXPECT_EQ(modals.seen[0].text,
               "error: unable to open your browser window and connect to the Pellamar web site");

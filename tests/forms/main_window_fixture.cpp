@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 #include <QImage>
 
-#include "controls.h"
+#include "application_object.h"
 
 void put_picture_on_clipboard(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
@@ -15,13 +15,15 @@ void put_picture_on_clipboard(int width, int height) {
 }
 
 void MainWindowTest::SetUp() {
-    duskline::platform::set_up_application("duskline");
+    duskline::platform::qt::set_up_application("duskline");
     form_ = std::make_unique<Tpd_form>();
+    probe_ = std::make_unique<Tpd_form_probe>(*form_);
     form_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(widget(*form_)));
 }
 
 void MainWindowTest::TearDown() {
+    probe_.reset();
     form_.reset();
 }
 
@@ -35,6 +37,10 @@ std::shared_ptr<int> MainWindowTest::count_resizes() {
     return count;
 }
 
+void click(const duskline::platform::Control& control) {
+    QTest::mouseClick(widget(control), Qt::LeftButton);
+}
+
 void MainWindowTest::click_go() {
-    QTest::mouseClick(form_->go_button, Qt::LeftButton);
+    click(probe_->go_button);
 }

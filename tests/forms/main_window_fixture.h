@@ -9,8 +9,12 @@
 #include <gtest/gtest.h>
 
 #include "modal_watch.h"
-#include "pd_unit.h"
+#include "native.h"
+#include "pd_form_probe.h"
 
+using duskline::platform::Rect;
+using duskline::platform::qt::widget;
+using duskline::platform::qt::widget_as;
 using duskline::test::ModalWatch;
 using duskline::test::SeenModal;
 
@@ -28,6 +32,9 @@ inline const char* const copied_message = "The image has been copied to the clip
 // x + y, each modulo 256.
 void put_picture_on_clipboard(int width, int height);
 
+// Clicks a control with the mouse, as the user does.
+void click(const duskline::platform::Control& control);
+
 class MainWindowTest : public ::testing::Test {
   protected:
     void SetUp() override;
@@ -37,6 +44,7 @@ class MainWindowTest : public ::testing::Test {
     std::shared_ptr<int> count_resizes();
 
     Tpd_form* form() { return form_.get(); }
+    Tpd_form_probe& window() { return *probe_; }
 
     // Presses GO as the user does.
     void click_go();
@@ -45,4 +53,5 @@ class MainWindowTest : public ::testing::Test {
 
   private:
     std::unique_ptr<Tpd_form> form_;
+    std::unique_ptr<Tpd_form_probe> probe_;
 };

@@ -27,6 +27,7 @@
 #include "address_sanitizer.h"
 #include "clipboard.h"
 #include "main_window_fixture.h"
+#include "picture_decode.h"
 #include "picture_mime_data.h"
 #include "pixel_storage.h"
 
@@ -39,51 +40,51 @@ namespace {
 struct WindowState {
     Picture loaded, working, shown;
     int32_t image_width = 0, image_height = 0;
-    QSize display;
+    duskline::Size display{};
     int client_width = 0, client_height = 0;
-    QString size_readout;
+    std::string size_readout;
 
-    static WindowState of(Tpd_form& w) {
-        return {w.loaded_bitmap,  w.working_bitmap,  w.display_image->picture(),
-                w.image_width(),  w.image_height(),  w.display_image->size(),
-                w.client_width(), w.client_height(), w.size_label->text()};
+    static WindowState of(Tpd_form_probe& w) {
+        return {w.loaded_bitmap,       w.working_bitmap,       w.display_image.picture(),
+                w.image_width(),       w.image_height(),       size_of(w.display_image),
+                w.form.client_width(), w.form.client_height(), w.size_label.text()};
     }
 };
 
-void expect_unchanged(const WindowState& before, Tpd_form& w) {
+void expect_unchanged(const WindowState& before, Tpd_form_probe& w) {
     EXPECT_TRUE(w.loaded_bitmap == before.loaded);
     EXPECT_TRUE(w.working_bitmap == before.working);
-    EXPECT_TRUE(w.display_image->picture() == before.shown);
+    EXPECT_TRUE(w.display_image.picture() == before.shown);
     EXPECT_EQ(w.image_width(), before.image_width);
     EXPECT_EQ(w.image_height(), before.image_height);
-    EXPECT_EQ(w.display_image->size(), before.display);
-    EXPECT_EQ(w.client_width(), before.client_width);
-    EXPECT_EQ(w.client_height(), before.client_height);
-    EXPECT_EQ(w.size_label->text(), before.size_readout);
-    EXPECT_FALSE(w.run_active());
-    EXPECT_FALSE(w.progress_panel->isVisible());
-    EXPECT_TRUE(w.top_marker_panel->isVisible());
+    EXPECT_EQ(size_of(w.display_image), before.display);
+    EXPECT_EQ(w.form.client_width(), before.client_width);
+    EXPECT_EQ(w.form.client_height(), before.client_height);
+    EXPECT_EQ(w.size_label.text(), before.size_readout);
+    EXPECT_FALSE(w.run_busy());
+    EXPECT_FALSE(w.progress_panel.visible());
+    EXPECT_TRUE(w.top_marker_panel.visible());
     EXPECT_FALSE(QGuiApplication::overrideCursor()); // the wait cursor is gone
 }
 
 // A paste, a run kept and copied, each as if nothing had happened before.
-void expect_window_works(Tpd_form& w, ModalWatch& modals) {
+void expect_window_works(Tpd_form_probe& w, ModalWatch& modals) {
     put_picture_on_clipboard(300, 200);
     modals.seen.clear();
-    QTest::mouseClick(w.paste_button, Qt::LeftButton);
+    click(w.paste_button);
     EXPECT_TRUE(modals.seen.empty());
     const Picture pasted = w.loaded_bitmap;
     EXPECT_EQ(pasted.width(), 300);
     EXPECT_EQ(pasted.pixel(10, 20), 70u | 60u << 8 | 30u << 16);
 
     modals.then(ModalWatch::click("yes  -  copy image"));
-    QTest::mouseClick(w.go_button, Qt::LeftButton);
+    click(w.go_button);
     ASSERT_EQ(modals.seen.size(), 2u);
     EXPECT_EQ(modals.seen[0].title, "    finished");
     EXPECT_EQ(modals.seen[1].text, copied_message);
     EXPECT_FALSE(w.working_bitmap == pasted);
     EXPECT_TRUE(w.loaded_bitmap == pasted);
-    EXPECT_TRUE(w.display_image->picture() == w.working_bitmap);
+    EXPECT_TRUE(w.display_image.picture() == w.working_bitmap);
     EXPECT_TRUE(duskline::platform::read_clipboard_picture() == w.working_bitmap);
 }
 
@@ -104,13 +105,13 @@ void offer(const char* mime_type, const QByteArray& bytes) {
 } // namespace
 
 TEST_F(MainWindowTest, EachPictureBufferThatCannotBeHadLeavesTheWindowWorking) {
-    Tpd_form& w = *form();
+    Tpd_form_probe& w = window();
     QImage palette_image(40, 30, QImage::Format_Indexed8);
     palette_image.setColorTable({qRgb(1, 2, 3), qRgb(200, 100, 50)});
     palette_image.fill(1);
     const QByteArray palette_png = png_of(palette_image);
-    auto paste = [&w] { QTest::mouseClick(w.paste_button, Qt::LeftButton); };
-    auto run = [&w] { QTest::mouseClick(w.go_button, Qt::LeftButton); };
+    auto paste = [&w] { click(w.paste_button); };
+    auto run = [&w] { click(w.go_button); };
     auto paste_first = [&] {
         put_picture_on_clipboard(400, 300);
         paste();
@@ -254,7 +255,7 @@ struct Shortage {
     const char* shown; // a regular expression
 };
 
-void check_step_short_of_memory(Tpd_form& w, ModalWatch& modals, const Shortage& c) {
+void check_step_short_of_memory(Tpd_form_probe& w, ModalWatch& modals, const Shortage& c) {
     c.arrange();
     const WindowState before = WindowState::of(w);
     modals.seen.clear();
@@ -283,7 +284,8 @@ void check_step_short_of_memory(Tpd_form& w, ModalWatch& modals, const Shortage&
 }
 
 // Ends the child process: status 0 when it saw no fault.
-[[noreturn]] void take_step_short_of_memory(Tpd_form& w, ModalWatch& modals, const Shortage& c) {
+[[noreturn]] void take_step_short_of_memory(Tpd_form_probe& w, ModalWatch& modals,
+                                            const Shortage& c) {
     check_step_short_of_memory(w, modals, c);
     std::fflush(stdout);
     std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
@@ -307,10 +309,10 @@ TEST_F(MainWindowTest, TheLargestPictureAndACopyInASmallAddressSpace) {
     if (address_sanitizer)
         GTEST_SKIP() << "AddressSanitizer's shadow memory fills any limit on the address space";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    Tpd_form& w = *form();
-    auto paste = [&w] { QTest::mouseClick(w.paste_button, Qt::LeftButton); };
-    auto run = [&w] { QTest::mouseClick(w.go_button, Qt::LeftButton); };
-    auto copy = [&w] { QTest::mouseClick(w.copy_button, Qt::LeftButton); };
+    Tpd_form_probe& w = window();
+    auto paste = [&w] { click(w.paste_button); };
+    auto run = [&w] { click(w.go_button); };
+    auto copy = [&w] { click(w.copy_button); };
     auto offer_largest = [] { offer("image/png", plain_png(16384, 16384, 8)); };
     // The clipboard then lets go of what it held, so the budget is all the
     // step has.

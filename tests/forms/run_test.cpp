@@ -1,16 +1,26 @@
 // The darkening run behind GO and its result dialog.
+#include <chrono>
+#include <thread>
+
 #include <QClipboard>
 #include <QSignalBlocker>
+#include <QSlider>
 
 #include "clipboard.h"
 #include "darkening.h"
 #include "main_window_fixture.h"
 #include "pixel_storage.h"
+#include "progress_bar_widget.h"
 #include "strengths.h"
 
 using duskline::Picture;
+using duskline::platform::qt::ProgressBarWidget;
 
 namespace {
+
+ProgressBarWidget* progress_bar_widget(Tpd_form_probe& w) {
+    return widget_as<ProgressBarWidget>(w.progress_bar);
+}
 
 // Every pixel of rows start_row.. as darken_pixel gives it, the rest untouched.
 void expect_darkened(const Picture& before, const Picture& after, int start_row, int ramp_length,
@@ -33,7 +43,7 @@ void expect_darkened(const Picture& before, const Picture& after, int start_row,
 } // namespace
 
 TEST_F(MainWindowTest, RunDarkensFromTheWhiteLineAndYesKeepsIt) {
-    Tpd_form& w = *form();
+    Tpd_form_probe& w = window();
     const Picture before = w.working_bitmap;
     modals.then(ModalWatch::click("yes"));
     click_go();
@@ -42,37 +52,37 @@ TEST_F(MainWindowTest, RunDarkensFromTheWhiteLineAndYesKeepsIt) {
     const SeenModal& dialog = modals.seen[0];
     EXPECT_FALSE(dialog.message_box);
     EXPECT_EQ(dialog.title, "    finished");
-    EXPECT_EQ(w.progress_bar->value(), 452); // the last position the run set
-    EXPECT_EQ(w.progress_bar->maximum(), 454);
+    EXPECT_EQ(w.progress_bar.value(), 452); // the last position the run set
+    EXPECT_EQ(w.progress_bar.maximum(), 454);
 
     // Rows 372 (the white line) to 824; the ramp runs to row 610.
     expect_darkened(before, w.working_bitmap, 372, 238, duskline::darken_amount_from(30, 40),
                     duskline::colour_factor_from(20, 30));
-    EXPECT_TRUE(w.display_image->picture() == w.working_bitmap);
+    EXPECT_TRUE(w.display_image.picture() == w.working_bitmap);
     EXPECT_TRUE(w.loaded_bitmap == before);
-    EXPECT_FALSE(w.progress_panel->isVisible());
-    EXPECT_TRUE(w.top_marker_panel->isVisible());
-    EXPECT_TRUE(w.bottom_marker_panel->isVisible());
-    EXPECT_FALSE(w.run_active());
+    EXPECT_FALSE(w.progress_panel.visible());
+    EXPECT_TRUE(w.top_marker_panel.visible());
+    EXPECT_TRUE(w.bottom_marker_panel.visible());
+    EXPECT_FALSE(w.run_busy());
 }
 
 TEST_F(MainWindowTest, UndoAndTheCloseBoxRestoreThePicture) {
-    Tpd_form& w = *form();
+    Tpd_form_probe& w = window();
     const Picture before = w.working_bitmap;
     modals.then(ModalWatch::click("no  -  undo"));
     click_go();
     EXPECT_TRUE(w.working_bitmap == before);
-    EXPECT_TRUE(w.display_image->picture() == before);
+    EXPECT_TRUE(w.display_image.picture() == before);
 
     modals.then(ModalWatch::close_window());
     click_go();
     ASSERT_EQ(modals.seen.size(), 2u);
     EXPECT_TRUE(w.working_bitmap == before);
-    EXPECT_TRUE(w.display_image->picture() == before);
+    EXPECT_TRUE(w.display_image.picture() == before);
 }
 
 TEST_F(MainWindowTest, YesCopyCopiesAfterTheDialogClosed) {
-    Tpd_form& w = *form();
+    Tpd_form_probe& w = window();
     QGuiApplication::clipboard()->setText("something else");
     modals.then(ModalWatch::click("yes  -  copy image"));
     click_go();
@@ -87,7 +97,7 @@ TEST_F(MainWindowTest, YesCopyCopiesAfterTheDialogClosed) {
 }
 
 TEST_F(MainWindowTest, SuccessiveRunsAccumulateAndRestoreGoesBack) {
-    Tpd_form& w = *form();
+    Tpd_form_probe& w = window();
     const Picture loaded = w.loaded_bitmap;
     modals.then(ModalWatch::click("yes"));
     click_go();
@@ -97,9 +107,9 @@ TEST_F(MainWindowTest, SuccessiveRunsAccumulateAndRestoreGoesBack) {
     expect_darkened(once, w.working_bitmap, 372, 238, 64, duskline::colour_factor_from(20, 30));
     EXPECT_TRUE(w.loaded_bitmap == loaded);
 
-    QTest::mouseClick(w.restore_button, Qt::LeftButton);
+    click(w.restore_button);
     EXPECT_TRUE(w.working_bitmap == loaded);
-    EXPECT_TRUE(w.display_image->picture() == loaded);
+    EXPECT_TRUE(w.display_image.picture() == loaded);
 
     modals.then(ModalWatch::click("yes"));
     click_go();
@@ -107,18 +117,19 @@ TEST_F(MainWindowTest, SuccessiveRunsAccumulateAndRestoreGoesBack) {
 }
 
 TEST_F(MainWindowTest, RefusalsChangeNothing) {
-    Tpd_form& w = *form();
+    Tpd_form_probe& w = window();
     const Picture before = w.working_bitmap;
 
-    w.intensity_trackbar->set_position(20);
-    w.colour_trackbar->set_position(15);
+    w.intensity_trackbar.set_position(20);
+    w.colour_trackbar.set_position(15);
     click_go();
     // The white line below the black one cannot be made with the sliders'
     // handlers, which push each other; place the thumbs behind their backs.
-    w.intensity_trackbar->set_position(21);
+    w.intensity_trackbar.set_position(21);
     {
-        const QSignalBlocker block(w.start_trackbar);
-        w.start_trackbar->setValue(4000);
+        QSlider* thumb = widget_as<QSlider>(w.start_trackbar);
+        const QSignalBlocker block(thumb);
+        thumb->setValue(4000);
     }
     click_go();
 
@@ -130,62 +141,62 @@ TEST_F(MainWindowTest, RefusalsChangeNothing) {
     EXPECT_EQ(modals.seen[0].buttons, QStringList{"OK"});
     EXPECT_EQ(modals.seen[1].text, "error: white line is below black line");
     EXPECT_TRUE(w.working_bitmap == before);
-    EXPECT_FALSE(w.progress_panel->isVisible());
+    EXPECT_FALSE(w.progress_panel.visible());
 }
 
 TEST_F(MainWindowTest, CancelRestoresThePictureWithoutDialog) {
-    Tpd_form& w = *form();
+    Tpd_form_probe& w = window();
     const Picture before = w.working_bitmap;
     // The click arrives in the run's first message pass.
-    QTimer::singleShot(0, &w, [&w] {
-        EXPECT_TRUE(w.cancel_button->isVisible());
-        QTest::mouseClick(w.cancel_button, Qt::LeftButton);
+    QTimer::singleShot(0, widget(w.form), [&w] {
+        EXPECT_TRUE(w.cancel_button.visible());
+        click(w.cancel_button);
     });
     click_go();
     EXPECT_TRUE(modals.seen.empty());
     EXPECT_TRUE(w.working_bitmap == before);
-    EXPECT_TRUE(w.display_image->picture() == before);
-    EXPECT_FALSE(w.progress_panel->isVisible());
-    EXPECT_FALSE(w.cancel_button->isVisible());
-    EXPECT_TRUE(w.top_marker_panel->isVisible());
-    EXPECT_FALSE(w.run_active());
+    EXPECT_TRUE(w.display_image.picture() == before);
+    EXPECT_FALSE(w.progress_panel.visible());
+    EXPECT_FALSE(w.cancel_button.visible());
+    EXPECT_TRUE(w.top_marker_panel.visible());
+    EXPECT_FALSE(w.run_busy());
 }
 
 TEST_F(MainWindowTest, WhiteLineOnTheBottomEdgeProcessesNoRows) {
-    Tpd_form& w = *form();
+    Tpd_form_probe& w = window();
     const Picture before = w.working_bitmap;
-    w.start_trackbar->set_position(5000); // pushes the black line along
-    EXPECT_EQ(w.finish_trackbar->position(), 5000);
+    w.start_trackbar.set_position(5000); // pushes the black line along
+    EXPECT_EQ(w.finish_trackbar.position(), 5000);
     modals.then(ModalWatch::click("yes"));
     click_go();
     ASSERT_EQ(modals.seen.size(), 1u);
-    EXPECT_EQ(w.progress_bar->maximum(), 1);
+    EXPECT_EQ(w.progress_bar.maximum(), 1);
     EXPECT_TRUE(w.working_bitmap == before);
 }
 
 TEST_F(MainWindowTest, WithoutProgressTheDisplayWaitsForTheEnd) {
-    Tpd_form& w = *form();
+    Tpd_form_probe& w = window();
     const Picture before = w.working_bitmap;
-    w.show_progress_checkbox->setChecked(false);
+    w.show_progress_checkbox.set_checked(false);
     bool display_unchanged_during_run = false;
     // Looks at the display when the bar first moves, with rows written.
-    QObject::connect(w.progress_bar, &duskline::platform::ProgressBar::valueChanged, &w,
+    QObject::connect(progress_bar_widget(w), &ProgressBarWidget::valueChanged, widget(w.form),
                      [&](int value) {
                          if (value > 0 && !display_unchanged_during_run)
-                             display_unchanged_during_run = w.display_image->picture() == before &&
+                             display_unchanged_during_run = w.display_image.picture() == before &&
                                                             !(w.working_bitmap == before);
                      });
     modals.then(ModalWatch::click("yes"));
     click_go();
     EXPECT_TRUE(display_unchanged_during_run);
-    EXPECT_TRUE(w.display_image->picture() == w.working_bitmap);
+    EXPECT_TRUE(w.display_image.picture() == w.working_bitmap);
 }
 
 TEST_F(MainWindowTest, RunWithoutMemoryIsUndoneWithItsOwnMessage) {
-    Tpd_form& w = *form();
+    Tpd_form_probe& w = window();
     w.working_bitmap.set_pixel(0, 0, 1); // the working picture no longer shares the loaded one
     const Picture before = w.working_bitmap;
-    w.display_image->assign(before);
+    w.display_image.assign(before);
     // The run's own copy of the picture, then the display's copy (shown as the
     // run goes): each in turn finds no memory.
     for (const int64_t allocations : {0, 1}) {
@@ -199,21 +210,21 @@ TEST_F(MainWindowTest, RunWithoutMemoryIsUndoneWithItsOwnMessage) {
         EXPECT_EQ(modals.seen[0].text,
                   "error: not enough memory to darken this picture (1350 x 825 pixels)");
         EXPECT_TRUE(w.working_bitmap == before);
-        EXPECT_TRUE(w.display_image->picture() == before);
-        EXPECT_FALSE(w.progress_panel->isVisible());
-        EXPECT_TRUE(w.top_marker_panel->isVisible());
-        EXPECT_FALSE(w.run_active());
+        EXPECT_TRUE(w.display_image.picture() == before);
+        EXPECT_FALSE(w.progress_panel.visible());
+        EXPECT_TRUE(w.top_marker_panel.visible());
+        EXPECT_FALSE(w.run_busy());
     }
 }
 
 TEST_F(MainWindowTest, GoPasteAndRestoreDoNothingDuringARun) {
-    Tpd_form& w = *form();
+    Tpd_form_probe& w = window();
     const Picture before = w.working_bitmap;
     int nested_dialogs = 0;
-    QTimer::singleShot(0, &w, [&] {
-        QTest::mouseClick(w.go_button, Qt::LeftButton);
-        QTest::mouseClick(w.restore_button, Qt::LeftButton);
-        QTest::mouseClick(w.paste_button, Qt::LeftButton);
+    QTimer::singleShot(0, widget(w.form), [&] {
+        click(w.go_button);
+        click(w.restore_button);
+        click(w.paste_button);
         nested_dialogs = int(modals.seen.size());
     });
     modals.then(ModalWatch::click("yes"));
@@ -223,21 +234,61 @@ TEST_F(MainWindowTest, GoPasteAndRestoreDoNothingDuringARun) {
     expect_darkened(before, w.working_bitmap, 372, 238, 64, duskline::colour_factor_from(20, 30));
 }
 
-TEST_F(MainWindowTest, ClosingTheWindowDuringARunUndoesIt) {
-    Tpd_form& w = *form();
+// With "show progress" ticked the display shows the rows done so far, which
+// nobody has judged yet: a copy in the middle of a run would put that
+// half-darkened picture on the clipboard. Copy does nothing during a run,
+// as GO, paste and restore do.
+TEST_F(MainWindowTest, CopyDoesNothingDuringARun) {
+    Tpd_form_probe& w = window();
+    ASSERT_TRUE(w.show_progress_checkbox.checked());
     const Picture before = w.working_bitmap;
-    QTimer::singleShot(0, &w, [&w] { w.close(); });
+    QGuiApplication::clipboard()->setText("held before the run");
+
+    // Message passes that take a while, so that the display shows the first
+    // rows long before the last; the click comes in the pass after it did.
+    QTimer slow_passes;
+    slow_passes.setInterval(0);
+    QObject::connect(&slow_passes, &QTimer::timeout,
+                     [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
+    slow_passes.start();
+    bool display_half_done = false;
+    QObject::connect(progress_bar_widget(w), &ProgressBarWidget::valueChanged, widget(w.form),
+                     [&](int value) {
+                         // The bar shows the rows done less one: the last
+                         // row sets it to its maximum less two. The first
+                         // rows of the ramp change little or nothing.
+                         if (display_half_done || value >= w.progress_bar.maximum() - 2 ||
+                             w.display_image.picture() == before)
+                             return;
+                         display_half_done = true;
+                         slow_passes.stop();
+                         QTimer::singleShot(0, widget(w.form), [&] { click(w.copy_button); });
+                     });
+    modals.then(ModalWatch::click("yes"));
+    click_go();
+
+    EXPECT_TRUE(display_half_done);
+    ASSERT_EQ(modals.seen.size(), 1u); // the result dialog, no message of a copy
+    EXPECT_EQ(modals.seen[0].title, "    finished");
+    EXPECT_FALSE(duskline::platform::clipboard_has_picture());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "held before the run");
+}
+
+TEST_F(MainWindowTest, ClosingTheWindowDuringARunUndoesIt) {
+    Tpd_form_probe& w = window();
+    const Picture before = w.working_bitmap;
+    QTimer::singleShot(0, widget(w.form), [&w] { w.form.close(); });
     click_go();
     EXPECT_TRUE(modals.seen.empty());
     EXPECT_TRUE(w.working_bitmap == before);
 }
 
 TEST_F(MainWindowTest, FailureInAHandlerShowsTheErrorBoxAndGoesOn) {
-    Tpd_form& w = *form();
+    Tpd_form_probe& w = window();
     // A display this high makes 5000 x height overflow 32 bits in the mapping.
-    w.display_image->resize(900, 500000);
-    w.finish_trackbar->setFocus();
-    QTest::keyClick(w.finish_trackbar, Qt::Key_End);
+    w.display_image.resize(900, 500000);
+    w.finish_trackbar.set_focus();
+    QTest::keyClick(widget(w.finish_trackbar), Qt::Key_End);
     // The key and its end each raise the handler, and each failure is reported.
     ASSERT_GE(modals.seen.size(), 1u);
     const size_t reported = modals.seen.size();
@@ -246,13 +297,13 @@ TEST_F(MainWindowTest, FailureInAHandlerShowsTheErrorBoxAndGoesOn) {
         EXPECT_EQ(box.title, "duskline");
         EXPECT_EQ(box.icon, QMessageBox::Critical);
     }
-    EXPECT_EQ(w.finish_trackbar->position(), 5000); // the thumb stays where it was put
-    EXPECT_EQ(w.bottom_marker_panel->y(), 420);     // the line did not move
+    EXPECT_EQ(w.finish_trackbar.position(), 5000); // the thumb stays where it was put
+    EXPECT_EQ(w.bottom_marker_panel.top(), 420);   // the line did not move
 
-    w.display_image->resize(900, 550);
-    QTest::keyClick(w.finish_trackbar, Qt::Key_Home); // pushes the white line up to 0
+    w.display_image.resize(900, 550);
+    QTest::keyClick(widget(w.finish_trackbar), Qt::Key_Home); // pushes the white line up to 0
     EXPECT_EQ(modals.seen.size(), reported);
-    EXPECT_EQ(w.start_trackbar->position(), 0);
-    EXPECT_EQ(w.top_marker_panel->y(), 13);
-    EXPECT_EQ(w.bottom_marker_panel->y(), 13);
+    EXPECT_EQ(w.start_trackbar.position(), 0);
+    EXPECT_EQ(w.top_marker_panel.top(), 13);
+    EXPECT_EQ(w.bottom_marker_panel.top(), 13);
 }

@@ -101,7 +101,7 @@ QByteArray png_picture(int width, int height) {
 } // namespace
 
 TEST_F(MainWindowTest, ALongSessionLeavesNothingBehind) {
-    Tpd_form& w = *form();
+    Tpd_form_probe& w = window();
     // Large (huge pages, kept and prepared buffers) and small, taken from PNG
     // data and from an image of this process in turn; the first is the
     // largest, so that the first cycle already needs all the memory any
@@ -123,23 +123,23 @@ TEST_F(MainWindowTest, ALongSessionLeavesNothingBehind) {
             put_picture_on_clipboard(size.width(), size.height());
         }
         modals.seen.clear();
-        QTest::mouseClick(w.paste_button, Qt::LeftButton);
+        click(w.paste_button);
         const Picture pasted = w.loaded_bitmap;
         ASSERT_EQ(QSize(pasted.width(), pasted.height()), size);
 
         modals.then(ModalWatch::click("no  -  undo"));
-        QTest::mouseClick(w.go_button, Qt::LeftButton);
+        click(w.go_button);
         EXPECT_TRUE(w.working_bitmap == pasted);
         modals.then(ModalWatch::click("yes"));
-        QTest::mouseClick(w.go_button, Qt::LeftButton);
+        click(w.go_button);
         const Picture darkened = w.working_bitmap;
         EXPECT_FALSE(darkened == pasted);
 
-        QTest::mouseClick(w.copy_button, Qt::LeftButton);
+        click(w.copy_button);
         EXPECT_TRUE(duskline::platform::read_clipboard_picture() == darkened);
-        QTest::mouseClick(w.restore_button, Qt::LeftButton);
+        click(w.restore_button);
         EXPECT_TRUE(w.working_bitmap == pasted);
-        EXPECT_TRUE(w.display_image->picture() == pasted);
+        EXPECT_TRUE(w.display_image.picture() == pasted);
 
         ASSERT_EQ(modals.seen.size(), 3u);
         EXPECT_EQ(modals.seen[0].title, "    finished");

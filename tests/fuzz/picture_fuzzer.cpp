@@ -12,7 +12,8 @@
 //     another Qt window of the same process put on the clipboard.
 //
 // Whatever the bytes, each way ends in a picture within the size limits or
-// in a Failure or PictureOutOfMemory; anything else (another exception, a
+// in a Failure or memory running out (PictureOutOfMemory, which paste reads as
+// ClipboardPictureOutOfMemory); anything else (another exception, a
 // crash, a sanitizer's finding) is a finding.
 //
 // Data that states a picture of more than 4 megapixels, yet within the
@@ -144,6 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         expect_within_limits(take(bytes, way));
     } catch (const PictureOutOfMemory&) {
+    } catch (const ClipboardPictureOutOfMemory&) {
     } catch (const Failure&) {
     } catch (const std::exception& e) {
         std::fprintf(stderr, "picture_fuzzer: %s\n", e.what());

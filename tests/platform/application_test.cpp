@@ -8,7 +8,6 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "controls.h"
 #include "failure.h"
 #include "modal_watch.h"
 #include "offscreen_platform.h"
@@ -50,8 +49,7 @@ TEST(ApplicationTest, FailureEscapingAnEventIsReportedAndTheLoopGoesOn) {
 
 int main(int argc, char** argv) {
     duskline::test::use_offscreen_platform();
-    duskline::platform::Application app(argc, argv);
-    duskline::platform::set_up_application(QStringLiteral("duskline"));
+    duskline::platform::Application app(argc, argv, "duskline");
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -10,6 +10,7 @@
 
 #include "clipboard.h"
 #include "failure.h"
+#include "picture_decode.h"
 
 namespace duskline::platform {
 

@@ -1,6 +1,10 @@
 // The plain controls as the user sees them: fonts, the progress bar's fill,
 // buttons clicked by mouse, keyboard and program.
-#include "controls.h"
+#include "application_object.h"
+#include "progress_bar_widget.h"
+#include "widgets.h"
+
+#include <functional>
 
 #include <QApplication>
 #include <QFontInfo>
@@ -13,7 +17,7 @@
 
 #include "failure.h"
 
-namespace duskline::platform {
+namespace duskline::platform::qt {
 namespace {
 
 class ControlsTest : public ::testing::Test {
@@ -47,7 +51,7 @@ TEST_F(ControlsTest, NamedFontsResolveToTheirStandIns) {
 
 TEST_F(ControlsTest, ProgressBarIsOneContinuousBarProportionalToItsPosition) {
     QWidget window;
-    ProgressBar* bar = make_progress_bar(&window, QRect(3, 3, 198, 14), 454);
+    auto* bar = new ProgressBarWidget(&window, QRect(3, 3, 198, 14), 454);
     EXPECT_EQ(bar->focusPolicy(), Qt::NoFocus);
     bar->setValue(227); // half: 98 of the 196 pixels inside the 1-pixel edge
     const QImage image = bar->grab().toImage();
@@ -61,17 +65,18 @@ TEST_F(ControlsTest, ProgressBarIsOneContinuousBarProportionalToItsPosition) {
 
 TEST_F(ControlsTest, PushButtonClickedByMouseKeyboardAndProgram) {
     QWidget window;
-    PushButton button(&window, QRect(610, 594, 100, 28), "copy image",
-                      pixel_font("Arial", 15, true));
+    std::function<void()> on_click;
+    PushButtonWidget button(&window, QRect(610, 594, 100, 28), "copy image",
+                            pixel_font("Arial", 15, true), on_click);
     int clicks = 0;
-    button.on_click = [&] { ++clicks; };
+    on_click = [&] { ++clicks; };
     QTest::mouseClick(&button, Qt::LeftButton);
     QTest::keyClick(&button, Qt::Key_Space);
     QTest::keyClick(&button, Qt::Key_Return);
     button.click_from_program();
     EXPECT_EQ(clicks, 4);
 
-    button.on_click = [] { throw FloatOverflow(); };
+    on_click = [] { throw FloatOverflow(); };
     EXPECT_THROW(button.click_from_program(), FloatOverflow);
 }
 
@@ -92,4 +97,4 @@ TEST_F(ControlsTest, LabelIsOneOpaqueLineInTheParentsColour) {
 }
 
 } // namespace
-} // namespace duskline::platform
+} // namespace duskline::platform::qt

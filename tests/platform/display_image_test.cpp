@@ -2,6 +2,7 @@
 // assignment, partial repaints and the JPEG decoded once.
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include <QApplication>
@@ -12,11 +13,11 @@
 #include <QRegion>
 #include <gtest/gtest.h>
 
-#include "display_image.h"
+#include "display_widget.h"
 #include "failure.h"
 #include "test_pictures.h"
 
-namespace duskline::platform {
+namespace duskline::platform::qt {
 namespace {
 
 QRgb on_screen(const Picture& picture, int32_t x, int32_t y) {
@@ -41,7 +42,7 @@ TEST(DisplayImage, EachScreenPixelShowsTheNearestPicturePixel) {
     };
     for (const StretchCase& c : cases) {
         SCOPED_TRACE(c.name);
-        DisplayImage display(nullptr, QRect(0, 0, c.display_width, c.display_height));
+        DisplayWidget display(nullptr, QRect(0, 0, c.display_width, c.display_height));
         const Picture picture = patterned_picture(c.picture_width, c.picture_height);
         display.assign(picture);
         const QImage shown = display.grab().toImage();
@@ -60,7 +61,7 @@ TEST(DisplayImage, EachScreenPixelShowsTheNearestPicturePixel) {
 }
 
 TEST(DisplayImage, AssigningIsACopyThatDoesNotRedraw) {
-    DisplayImage display(nullptr, QRect(0, 0, 6, 4));
+    DisplayWidget display(nullptr, QRect(0, 0, 6, 4));
     display.show();
     Picture first = patterned_picture(3, 2);
     display.assign(first);
@@ -78,7 +79,7 @@ TEST(DisplayImage, AssignRowsGivesWhatAssignGives) {
         changed.set_pixel(x, 2, 0x0000FF);
         changed.set_pixel(x, 3, 0x00FF00);
     }
-    DisplayImage display(nullptr, QRect(0, 0, 8, 10));
+    DisplayWidget display(nullptr, QRect(0, 0, 8, 10));
     display.assign(original);
     display.assign_rows(changed, 2, 2);
     EXPECT_EQ(display.picture(), changed);
@@ -120,7 +121,7 @@ TEST(DisplayImage, RepaintRowsPaintsOnlyTheScreenRowsShowingThem) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DisplayImage display(nullptr, QRect(0, 0, 5, c.display_height));
+        DisplayWidget display(nullptr, QRect(0, 0, 5, c.display_height));
         display.assign(patterned_picture(3, c.picture_height));
         display.show();
         QApplication::processEvents();
@@ -140,8 +141,9 @@ TEST(DisplayImage, RepaintRowsPaintsOnlyTheScreenRowsShowingThem) {
 TEST(DisplayImage, JpegIsDecodedOnceAtTheFirstPictureCall) {
     QFile file(DUSKLINE_SAMPLE_JPEG);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    DisplayImage display(nullptr, QRect(0, 0, 90, 55));
-    display.set_jpeg(file.readAll());
+    DisplayWidget display(nullptr, QRect(0, 0, 90, 55));
+    const QByteArray jpeg = file.readAll();
+    display.set_jpeg(std::vector<uint8_t>(jpeg.begin(), jpeg.end()));
     const Picture first = display.picture();
     const Picture second = display.picture();
     EXPECT_EQ(first.width(), 1350);
@@ -152,12 +154,13 @@ TEST(DisplayImage, JpegIsDecodedOnceAtTheFirstPictureCall) {
 }
 
 TEST(DisplayImage, CorruptJpegPaintsNothingAndThrowsFromPicture) {
-    DisplayImage display(nullptr, QRect(0, 0, 8, 8));
-    display.set_jpeg(QByteArray("not a JPEG"));
+    DisplayWidget display(nullptr, QRect(0, 0, 8, 8));
+    const std::string corrupt = "not a JPEG";
+    display.set_jpeg(std::vector<uint8_t>(corrupt.begin(), corrupt.end()));
     display.show();
     display.repaint(); // must not throw
     EXPECT_THROW(display.picture(), Failure);
 }
 
 } // namespace
-} // namespace duskline::platform
+} // namespace duskline::platform::qt

@@ -12,8 +12,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "controls.h"
+#include "application_object.h"
 #include "failure.h"
+#include "message_box.h"
 #include "modal_watch.h"
 
 namespace duskline::platform {
@@ -23,7 +24,7 @@ using duskline::test::ModalWatch;
 
 class EventsTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { set_up_application(QStringLiteral("duskline")); }
+    static void SetUpTestSuite() { qt::set_up_application(QStringLiteral("duskline")); }
     std::vector<std::string> trace;
 };
 

@@ -1,6 +1,7 @@
 // The window's client size, its resize handler and the anchors.
-#include "form.h"
+#include "form_widget.h"
 
+#include <functional>
 #include <vector>
 
 #include <QCoreApplication>
@@ -11,7 +12,7 @@
 
 #include "failure.h"
 
-namespace duskline::platform {
+namespace duskline::platform::qt {
 namespace {
 
 // A window of the designed 960 x 640 with one control of each anchor kind,
@@ -32,13 +33,14 @@ class FormTest : public ::testing::Test {
         form.anchor(corner_label, Anchor::right_bottom);
         form.anchor(progress_panel, Anchor::left_bottom);
         form.anchor(display, Anchor::left_top);
-        form.on_resize = [this] {
+        on_resize = [this] {
             runs.push_back({form.client_width(), form.client_height(), paste_button->pos(),
                             corner_label->pos()});
         };
     }
 
-    Form form{960, 640};
+    std::function<void()> on_resize, on_close;
+    FormWidget form{960, 640, on_resize, on_close};
     QWidget* paste_button = new QWidget(&form);
     QWidget* corner_label = new QWidget(&form);
     QWidget* progress_panel = new QWidget(&form);
@@ -93,7 +95,7 @@ TEST_F(FormTest, ResizeByTheWindowSystemRunsOnceWithAnchors) {
 }
 
 TEST_F(FormTest, FailureInOnResizeEndsTheSettersCaller) {
-    form.on_resize = [] { throw IntegerOverflow(); };
+    on_resize = [] { throw IntegerOverflow(); };
     EXPECT_THROW(form.set_client_width(1410), IntegerOverflow);
     // What changed before the failure stays changed.
     EXPECT_EQ(form.client_width(), 1410);
@@ -112,7 +114,8 @@ TEST(FormPlacementTest, CentredWithFrameWhenFirstShownAndRaisedToZero) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Form form(c.client.width(), c.client.height());
+        const std::function<void()> nothing;
+        FormWidget form(c.client.width(), c.client.height(), nothing, nothing);
         form.centre_when_first_shown();
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -130,4 +133,4 @@ TEST(FormPlacementTest, CentredWithFrameWhenFirstShownAndRaisedToZero) {
 }
 
 } // namespace
-} // namespace duskline::platform
+} // namespace duskline::platform::qt

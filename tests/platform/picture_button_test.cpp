@@ -1,3 +1,4 @@
+#include <functional>
 #include <memory>
 
 #include <QLineEdit>
@@ -5,34 +6,41 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "picture_button.h"
+#include "picture_button_widget.h"
+#include "picture_decode.h"
 #include "resources.h"
 
-using duskline::platform::PictureButton;
+using duskline::platform::qt::PictureButtonWidget;
 
 namespace {
 
 constexpr int cell_width = 61;
 constexpr int cell_height = 23;
 
+// The GO picture as the Qt front end draws it.
+QImage go_cells() {
+    return duskline::platform::image_from_picture(duskline::resources::go_button_cells());
+}
+
 // A window with the button where the program puts it, and a line edit that
 // holds the keyboard focus.
 struct ButtonWindow {
     explicit ButtonWindow(const QImage& cells)
         : window(std::make_unique<QWidget>()), editor(new QLineEdit(window.get())),
-          button(new PictureButton(window.get(), QRect(532, 593, 69, 29), cells)) {
+          button(new PictureButtonWidget(window.get(), QRect(532, 593, 69, 29), cells, on_click)) {
         window->resize(960, 640);
         editor->setGeometry(10, 10, 100, 20);
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        button->on_click = [this] { ++clicks; };
+        on_click = [this] { ++clicks; };
     }
 
     QImage face() const { return button->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
+    std::function<void()> on_click;
     std::unique_ptr<QWidget> window;
     QLineEdit* editor;
-    PictureButton* button;
+    PictureButtonWidget* button;
     int clicks = 0;
 };
 
@@ -55,7 +63,7 @@ QRgb button_colour(const QWidget* w) {
 } // namespace
 
 TEST(PictureButton, ShowsTheUpCellAt4x2AndMovesItOnePixelWhilePressed) {
-    const QImage cells = duskline::resources::go_button_cells();
+    const QImage cells = go_cells();
     const QImage cell = cells.copy(0, 0, cell_width, cell_height);
     ButtonWindow w(cells);
     const QRgb face_colour = button_colour(w.button);
@@ -97,7 +105,7 @@ TEST(PictureButton, UsesTheFirstCellUpAndTheThirdPressed) {
 }
 
 TEST(PictureButton, ClickRaisesOnClickOnceAndLeavesTheFocusWhereItWas) {
-    ButtonWindow w(duskline::resources::go_button_cells());
+    ButtonWindow w(go_cells());
     EXPECT_EQ(w.button->geometry(), QRect(532, 593, 69, 29));
     EXPECT_EQ(w.button->focusPolicy(), Qt::NoFocus);
     w.editor->setFocus();

@@ -1,6 +1,7 @@
 // When a slider raises on_change: program settings, keys, drags, channel clicks.
-#include "slider.h"
+#include "slider_widget.h"
 
+#include <functional>
 #include <vector>
 
 #include <QCoreApplication>
@@ -9,16 +10,16 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "controls.h"
+#include "application_object.h"
 #include "failure.h"
 
-namespace duskline::platform {
+namespace duskline::platform::qt {
 namespace {
 
 // Exposes where the style draws the thumb, so the mouse can find it.
-class ProbedSlider : public Slider {
+class ProbedSlider : public SliderWidget {
   public:
-    using Slider::Slider;
+    using SliderWidget::SliderWidget;
     QRect thumb() const {
         QStyleOptionSlider option;
         initStyleOption(&option);
@@ -34,7 +35,7 @@ class SliderTest : public ::testing::Test {
 
     SliderTest() {
         slider.setGeometry(0, 0, 200, 30);
-        slider.on_change = [this] { raised.push_back(slider.position()); };
+        on_change = [this] { raised.push_back(slider.position()); };
     }
 
     void show() {
@@ -45,7 +46,8 @@ class SliderTest : public ::testing::Test {
         raised.clear();
     }
 
-    ProbedSlider slider{Qt::Horizontal, 40, 30, true, nullptr};
+    std::function<void()> on_change;
+    ProbedSlider slider{Qt::Horizontal, 40, 30, true, nullptr, on_change};
     std::vector<int> raised;
 };
 
@@ -67,7 +69,7 @@ TEST_F(SliderTest, SetPositionRaisesOnceInsideTheSetterAndOnlyOnAChange) {
 }
 
 TEST_F(SliderTest, FailureOfTheRaisedHandlerIsThrownFromTheSetter) {
-    slider.on_change = [] { throw IntegerOverflow(); };
+    on_change = [] { throw IntegerOverflow(); };
     EXPECT_THROW(slider.set_position(12), IntegerOverflow);
     EXPECT_EQ(slider.position(), 12); // the thumb stays where it was put
 }
@@ -140,12 +142,13 @@ TEST_F(SliderTest, ThumbIs24PixelsLong) {
 }
 
 TEST(VerticalSliderTest, ZeroIsAtTheTopAndDownMovesTowardsMax) {
-    ProbedSlider slider(Qt::Vertical, 5000, 0, false, nullptr);
+    std::function<void()> on_change;
+    ProbedSlider slider(Qt::Vertical, 5000, 0, false, nullptr, on_change);
     slider.setGeometry(0, 0, 26, 580);
     EXPECT_EQ(slider.tickPosition(), QSlider::NoTicks);
     EXPECT_LT(slider.thumb().top(), 5);
     std::vector<int> raised;
-    slider.on_change = [&] { raised.push_back(slider.position()); };
+    on_change = [&] { raised.push_back(slider.position()); };
     QTest::keyClick(&slider, Qt::Key_Down);
     ASSERT_FALSE(raised.empty());
     EXPECT_EQ(raised.front(), 1);
@@ -154,4 +157,4 @@ TEST(VerticalSliderTest, ZeroIsAtTheTopAndDownMovesTowardsMax) {
 }
 
 } // namespace
-} // namespace duskline::platform
+} // namespace duskline::platform::qt

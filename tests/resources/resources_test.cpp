@@ -1,11 +1,14 @@
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QPixmap>
 #include <gtest/gtest.h>
 
+#include "picture_decode.h"
+#include "program_icon.h"
 #include "resources.h"
 
 using namespace duskline;
@@ -24,10 +27,15 @@ constexpr int letters_right = 46;
 constexpr int letters_top = 4;
 constexpr int letters_bottom = 19;
 
+// The GO picture as the Qt front end draws it.
+QImage go_cells() {
+    return duskline::platform::image_from_picture(resources::go_button_cells());
+}
+
 } // namespace
 
 TEST(GoPicture, FourIdenticalCellsOf61x23) {
-    const QImage cells = resources::go_button_cells();
+    const QImage cells = go_cells();
     ASSERT_EQ(cells.size(), QSize(4 * cell_width, cell_height));
     const QImage first = cells.copy(0, 0, cell_width, cell_height);
     for (int i = 1; i < 4; ++i) {
@@ -37,7 +45,7 @@ TEST(GoPicture, FourIdenticalCellsOf61x23) {
 }
 
 TEST(GoPicture, GreenCellWithBlackGoAndOneWhiteCornerPixel) {
-    const QImage cells = resources::go_button_cells();
+    const QImage cells = go_cells();
     ASSERT_EQ(cells.size(), QSize(4 * cell_width, cell_height));
 
     int white_pixels = 0;
@@ -68,7 +76,8 @@ TEST(GoPicture, GreenCellWithBlackGoAndOneWhiteCornerPixel) {
 }
 
 TEST(Sample, Is1350x825Jpeg) {
-    QByteArray bytes = resources::sample_jpeg();
+    const std::vector<uint8_t> jpeg = resources::sample_jpeg();
+    QByteArray bytes(reinterpret_cast<const char*>(jpeg.data()), qsizetype(jpeg.size()));
     ASSERT_GE(bytes.size(), 2);
     EXPECT_EQ(uint8_t(bytes[0]), 0xFF); // start of image
     EXPECT_EQ(uint8_t(bytes[1]), 0xD8);

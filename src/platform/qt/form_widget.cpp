@@ -1,7 +1,8 @@
-#include "form.h"
+#include "form_widget.h"
 
 #include <algorithm>
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QResizeEvent>
 #include <QScreen>
@@ -9,39 +10,40 @@
 
 #include "events.h"
 
-namespace duskline::platform {
+namespace duskline::platform::qt {
 
-Form::Form(int designed_client_width, int designed_client_height, QWidget* parent,
-           Qt::WindowFlags flags)
-    : QWidget(parent, flags), designed_width_(designed_client_width),
+FormWidget::FormWidget(int designed_client_width, int designed_client_height,
+                       const std::function<void()>& on_resize,
+                       const std::function<void()>& on_close)
+    : on_resize_(on_resize), on_close_(on_close), designed_width_(designed_client_width),
       designed_height_(designed_client_height), client_width_(designed_client_width),
       client_height_(designed_client_height) {
     resize(client_width_, client_height_);
 }
 
-void Form::set_client_width(int width) {
+void FormWidget::set_client_width(int width) {
     set_client_size(width, client_height_);
 }
 
-void Form::set_client_height(int height) {
+void FormWidget::set_client_height(int height) {
     set_client_size(client_width_, height);
 }
 
-void Form::set_client_size(int width, int height) {
+void FormWidget::set_client_size(int width, int height) {
     if (width == client_width_ && height == client_height_)
         return;
     client_width_ = width;
     client_height_ = height;
     resize(client_width_, client_height_);
     size_changed();
-    call_directly([&] { dispatch(on_resize); });
+    call_directly([&] { dispatch(on_resize_); });
 }
 
-void Form::anchor(QWidget* control, Anchor anchor) {
+void FormWidget::anchor(QWidget* control, Anchor anchor) {
     anchored_.push_back({control, anchor, control->x(), control->y()});
 }
 
-void Form::resizeEvent(QResizeEvent* event) {
+void FormWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // The echo of a size the program set has already been handled by the setter.
     const QSize size = event->size();
@@ -50,10 +52,10 @@ void Form::resizeEvent(QResizeEvent* event) {
     client_width_ = size.width();
     client_height_ = size.height();
     size_changed();
-    dispatch(on_resize);
+    dispatch(on_resize_);
 }
 
-void Form::size_changed() {
+void FormWidget::size_changed() {
     // A bottom anchor keeps the designed distance from the bottom edge,
     // designed_height - designed_top; a right anchor likewise from the right.
     for (const Anchored& a : anchored_) {
@@ -71,7 +73,7 @@ void Form::size_changed() {
     }
 }
 
-void Form::showEvent(QShowEvent* event) {
+void FormWidget::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!centre_pending_ || event->spontaneous())
         return;
@@ -80,7 +82,7 @@ void Form::showEvent(QShowEvent* event) {
     frame_check_pending_ = true;
 }
 
-void Form::changeEvent(QEvent* event) {
+void FormWidget::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() != QEvent::ActivationChange || !frame_check_pending_ || !isActiveWindow())
         return;
@@ -91,7 +93,12 @@ void Form::changeEvent(QEvent* event) {
         centre_on_screen();
 }
 
-void Form::centre_on_screen() {
+void FormWidget::closeEvent(QCloseEvent* event) {
+    dispatch(on_close_);
+    event->accept();
+}
+
+void FormWidget::centre_on_screen() {
     centred_frame_size_ = frameGeometry().size();
     centred_position_ = screen_centred_position(centred_frame_size_);
     move(centred_position_);
@@ -107,4 +114,4 @@ QPoint screen_centred_position(const QSize& frame_size) {
                   area.y() + std::max(0, (area.height() - frame_size.height()) / 2));
 }
 
-} // namespace duskline::platform
+} // namespace duskline::platform::qt

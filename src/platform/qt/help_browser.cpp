@@ -9,20 +9,20 @@ namespace duskline::platform {
 namespace {
 
 // Empty: the desktop's own way (the user's registered browser).
-std::function<bool(const QString&)>& browser_opener() {
-    static std::function<bool(const QString&)> opener;
+std::function<bool(const std::string&)>& browser_opener() {
+    static std::function<bool(const std::string&)> opener;
     return opener;
 }
 
 } // namespace
 
-bool open_in_browser(const QString& url) {
+bool open_in_browser(const std::string& url) {
     if (browser_opener())
         return browser_opener()(url);
-    return QDesktopServices::openUrl(QUrl(url));
+    return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
 }
 
-void set_browser_opener(std::function<bool(const QString&)> opener) {
+void set_browser_opener(std::function<bool(const std::string&)> opener) {
     browser_opener() = std::move(opener);
 }
 

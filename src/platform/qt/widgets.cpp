@@ -1,40 +1,32 @@
-#include "controls.h"
+#include "widgets.h"
 
-#include <algorithm>
-
-#include <QApplication>
 #include <QKeyEvent>
-#include <QProxyStyle>
-#include <QStyleFactory>
 
 #include "events.h"
 
-namespace duskline::platform {
-
-namespace {
-
-// Every slider's thumb is 24 pixels long along its track.
-constexpr int slider_thumb_length = 24;
-
-class ClassicStyle : public QProxyStyle {
-  public:
-    using QProxyStyle::QProxyStyle;
-
-    int pixelMetric(PixelMetric metric, const QStyleOption* option,
-                    const QWidget* widget) const override {
-        if (metric == PM_SliderLength)
-            return slider_thumb_length;
-        return QProxyStyle::pixelMetric(metric, option, widget);
-    }
-};
-
-} // namespace
+namespace duskline::platform::qt {
 
 QFont pixel_font(const QString& family, int pixel_height, bool bold) {
     QFont font(family);
     font.setPixelSize(pixel_height); // the em height, without internal leading
     font.setBold(bold);
     return font;
+}
+
+QFont qfont(const Font& font) {
+    return pixel_font(QString::fromStdString(font.family), font.pixels, font.bold);
+}
+
+QColor qcolour(Colour colour) {
+    return QColor(colour.red, colour.green, colour.blue);
+}
+
+void dress_window(QWidget* window, const std::string& title, Colour background) {
+    window->setWindowTitle(QString::fromStdString(title));
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, qcolour(background));
+    window->setPalette(palette);
+    window->setAutoFillBackground(true);
 }
 
 QLabel* make_label(QWidget* parent, const QRect& bounds, const QString& text, const QFont& font,
@@ -55,18 +47,19 @@ QLabel* make_label(QWidget* parent, const QRect& bounds, const QString& text, co
     return label;
 }
 
-PushButton::PushButton(QWidget* parent, const QRect& bounds, const QString& text, const QFont& font)
+PushButtonWidget::PushButtonWidget(QWidget* parent, const QRect& bounds, const QString& text,
+                                   const QFont& font, const std::function<void()>& on_click)
     : QPushButton(text, parent) {
     setGeometry(bounds);
     setFont(font);
-    connect(this, &QAbstractButton::clicked, this, [this] { dispatch(on_click); });
+    connect(this, &QAbstractButton::clicked, this, [&on_click] { dispatch(on_click); });
 }
 
-void PushButton::click_from_program() {
+void PushButtonWidget::click_from_program() {
     call_directly([&] { click(); });
 }
 
-void PushButton::keyPressEvent(QKeyEvent* event) {
+void PushButtonWidget::keyPressEvent(QKeyEvent* event) {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
         !event->isAutoRepeat()) {
         event->accept();
@@ -87,10 +80,6 @@ QWidget* make_panel(QWidget* parent, const QRect& bounds, const QColor& colour) 
     return panel;
 }
 
-ProgressBar* make_progress_bar(QWidget* parent, const QRect& bounds, int max) {
-    return new ProgressBar(parent, bounds, max);
-}
-
 QCheckBox* make_check_box(QWidget* parent, const QRect& bounds, bool checked, const QFont& font) {
     auto* box = new QCheckBox(parent);
     box->setGeometry(bounds);
@@ -101,17 +90,4 @@ QCheckBox* make_check_box(QWidget* parent, const QRect& bounds, bool checked, co
     return box;
 }
 
-void set_up_application(const QString& title) {
-    // The proxy takes ownership of the base style, the application of the proxy.
-    QApplication::setStyle(new ClassicStyle(QStyleFactory::create(QStringLiteral("Windows"))));
-    // Only the name: a display name would be appended to every window caption
-    // by some window systems. applicationDisplayName() falls back to it.
-    QCoreApplication::setApplicationName(title);
-    // Metric-compatible or nearest faces where the named fonts are missing.
-    QFont::insertSubstitutions(QStringLiteral("Arial"),
-                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")});
-    QFont::insertSubstitutions(QStringLiteral("Trebuchet MS"),
-                               {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-}
-
-} // namespace duskline::platform
+} // namespace duskline::platform::qt

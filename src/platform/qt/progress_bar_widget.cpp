@@ -1,20 +1,20 @@
-#include "progress_bar.h"
+#include "progress_bar_widget.h"
 
 #include <algorithm>
 
 #include <QPainter>
 #include <qdrawutil.h>
 
-namespace duskline::platform {
+namespace duskline::platform::qt {
 
-ProgressBar::ProgressBar(QWidget* parent, const QRect& bounds, int maximum)
+ProgressBarWidget::ProgressBarWidget(QWidget* parent, const QRect& bounds, int maximum)
     : QWidget(parent), maximum_(std::max(maximum, 0)) {
     setGeometry(bounds);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void ProgressBar::setValue(int value) {
+void ProgressBarWidget::setValue(int value) {
     value = std::clamp(value, 0, maximum_);
     if (value == value_)
         return;
@@ -25,7 +25,7 @@ void ProgressBar::setValue(int value) {
         repaint();
 }
 
-void ProgressBar::setMaximum(int maximum) {
+void ProgressBarWidget::setMaximum(int maximum) {
     maximum_ = std::max(maximum, 0);
     value_ = std::min(value_, maximum_);
     repaint();
@@ -33,14 +33,14 @@ void ProgressBar::setMaximum(int maximum) {
 
 // Inside the 1-pixel edge: width * value / maximum, in 64 bits so that no
 // range overflows.
-int ProgressBar::filled_width(int value) const {
+int ProgressBarWidget::filled_width(int value) const {
     const int inside = std::max(width() - 2, 0);
     if (maximum_ <= 0)
         return 0;
     return int(qint64(inside) * value / maximum_);
 }
 
-void ProgressBar::paintEvent(QPaintEvent*) {
+void ProgressBarWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QPalette& colours = palette();
     qDrawShadePanel(&painter, rect(), colours, true, 1, &colours.brush(QPalette::Button));
@@ -51,4 +51,4 @@ void ProgressBar::paintEvent(QPaintEvent*) {
                          colours.brush(QPalette::Highlight));
 }
 
-} // namespace duskline::platform
+} // namespace duskline::platform::qt

@@ -1,7 +1,8 @@
-#include "display_image.h"
+#include "display_widget.h"
 
 #include <algorithm>
 #include <ranges>
+#include <utility>
 
 #include <QImage>
 #include <QPaintEvent>
@@ -10,7 +11,7 @@
 #include "jpeg_decode.h"
 #include "pixel_layout.h"
 
-namespace duskline::platform {
+namespace duskline::platform::qt {
 namespace {
 
 // The picture row (or column) under the centre of display row i, for a
@@ -23,39 +24,38 @@ int32_t nearest_source(int64_t i, int64_t picture_extent, int64_t display_extent
 
 } // namespace
 
-DisplayImage::DisplayImage(QWidget* parent, const QRect& bounds) : QWidget(parent) {
+DisplayWidget::DisplayWidget(QWidget* parent, const QRect& bounds) : QWidget(parent) {
     setGeometry(bounds);
 }
 
-void DisplayImage::set_jpeg(const QByteArray& jpeg) {
-    jpeg_ = jpeg;
+void DisplayWidget::set_jpeg(std::vector<uint8_t> jpeg) {
+    jpeg_ = std::move(jpeg);
     jpeg_undecodable_ = false;
     picture_ = Picture();
     update_opacity();
 }
 
-const Picture& DisplayImage::picture() {
+const Picture& DisplayWidget::picture() {
     decode_pending_jpeg();
     return picture_;
 }
 
-void DisplayImage::assign(const Picture& picture) {
-    jpeg_.clear();
+void DisplayWidget::assign(const Picture& picture) {
+    jpeg_ = std::vector<uint8_t>(); // its memory too
     jpeg_undecodable_ = false;
     picture_ = picture;
     update_opacity();
 }
 
-void DisplayImage::assign_rows(const Picture& source, int first, int count) {
-    if (jpeg_.isEmpty() && source.width() == picture_.width() &&
-        source.height() == picture_.height())
+void DisplayWidget::assign_rows(const Picture& source, int first, int count) {
+    if (jpeg_.empty() && source.width() == picture_.width() && source.height() == picture_.height())
         picture_.copy_rows_from(source, first, count);
     else
         assign(source);
 }
 
-void DisplayImage::repaint_rows(int first, int count) {
-    if (!jpeg_.isEmpty()) { // rows of a picture not decoded yet: all of it
+void DisplayWidget::repaint_rows(int first, int count) {
+    if (!jpeg_.empty()) { // rows of a picture not decoded yet: all of it
         repaint();
         return;
     }
@@ -69,7 +69,7 @@ void DisplayImage::repaint_rows(int first, int count) {
         repaint(0, top, width(), bottom - top);
 }
 
-int DisplayImage::first_display_row_from(int64_t picture_row) const {
+int DisplayWidget::first_display_row_from(int64_t picture_row) const {
     // Display rows show picture rows in ascending order, so the rows that
     // show an earlier picture row come first.
     const auto rows = std::views::iota(0, std::max(height(), 0));
@@ -77,26 +77,25 @@ int DisplayImage::first_display_row_from(int64_t picture_row) const {
         rows, [&](int y) { return nearest_source(y, picture_.height(), height()) < picture_row; });
 }
 
-void DisplayImage::decode_pending_jpeg() {
-    if (jpeg_.isEmpty())
+void DisplayWidget::decode_pending_jpeg() {
+    if (jpeg_.empty())
         return;
-    picture_ = decode_jpeg(reinterpret_cast<const unsigned char*>(jpeg_.constData()),
-                           static_cast<size_t>(jpeg_.size()));
-    jpeg_.clear();
+    picture_ = decode_jpeg(jpeg_.data(), jpeg_.size());
+    jpeg_ = std::vector<uint8_t>(); // its memory too
     jpeg_undecodable_ = false;
 }
 
-void DisplayImage::update_opacity() {
-    const bool has_picture = !picture_.empty() || (!jpeg_.isEmpty() && !jpeg_undecodable_);
+void DisplayWidget::update_opacity() {
+    const bool has_picture = !picture_.empty() || (!jpeg_.empty() && !jpeg_undecodable_);
     // Opaque: Qt need not draw what lies beneath before the display paints.
     setAttribute(Qt::WA_OpaquePaintEvent, has_picture);
 }
 
-void DisplayImage::paintEvent(QPaintEvent* event) {
+void DisplayWidget::paintEvent(QPaintEvent* event) {
     // Painting never throws: a picture that cannot be decoded, or memory
     // running out, leaves the area unpainted.
     try {
-        if (!jpeg_.isEmpty() && !jpeg_undecodable_) {
+        if (!jpeg_.empty() && !jpeg_undecodable_) {
             try {
                 decode_pending_jpeg();
             } catch (...) {
@@ -106,13 +105,13 @@ void DisplayImage::paintEvent(QPaintEvent* event) {
                 return;
             }
         }
-        if (jpeg_.isEmpty())
+        if (jpeg_.empty())
             paint_region(event->region());
     } catch (...) {
     }
 }
 
-void DisplayImage::paint_region(const QRegion& region) {
+void DisplayWidget::paint_region(const QRegion& region) {
     if (picture_.empty() || width() <= 0 || height() <= 0)
         return;
     if (mapped_width_ != picture_.width() || column_map_.size() != size_t(width())) {
@@ -140,4 +139,4 @@ void DisplayImage::paint_region(const QRegion& region) {
     }
 }
 
-} // namespace duskline::platform
+} // namespace duskline::platform::qt

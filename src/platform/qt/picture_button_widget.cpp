@@ -1,11 +1,11 @@
-#include "picture_button.h"
+#include "picture_button_widget.h"
 
 #include <QPainter>
 #include <qdrawutil.h>
 
 #include "events.h"
 
-namespace duskline::platform {
+namespace duskline::platform::qt {
 
 namespace {
 
@@ -35,19 +35,17 @@ QImage cell_with_transparent_corner_colour(const QImage& cells, int cell) {
 
 } // namespace
 
-PictureButton::PictureButton(QWidget* parent, const QRect& bounds, const QImage& cells)
+PictureButtonWidget::PictureButtonWidget(QWidget* parent, const QRect& bounds, const QImage& cells,
+                                         const std::function<void()>& on_click)
     : QAbstractButton(parent), up_face_(cell_with_transparent_corner_colour(cells, up_cell)),
       pressed_face_(cell_with_transparent_corner_colour(cells, pressed_cell)) {
     setGeometry(bounds);
     setFixedSize(bounds.size());
     setFocusPolicy(Qt::NoFocus);
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        if (on_click)
-            dispatch(on_click);
-    });
+    connect(this, &QAbstractButton::clicked, this, [&on_click] { dispatch(on_click); });
 }
 
-void PictureButton::paintEvent(QPaintEvent*) {
+void PictureButtonWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const bool pressed = isDown();
     const QBrush face = palette().brush(QPalette::Button);
@@ -63,4 +61,4 @@ void PictureButton::paintEvent(QPaintEvent*) {
     painter.drawImage(place, picture);
 }
 
-} // namespace duskline::platform
+} // namespace duskline::platform::qt

@@ -9,6 +9,7 @@
 
 #include "copied_files.h"
 #include "failure.h"
+#include "picture_decode.h"
 #include "picture_mime_data.h"
 #include "x11_png_sender.h"
 
@@ -34,14 +35,9 @@ bool offers_picture(const QMimeData& contents) {
     return std::any_of(formats.begin(), formats.end(), readable_format);
 }
 
-} // namespace
-
-bool clipboard_has_picture() {
-    const QMimeData* contents = clipboard_contents();
-    return contents != nullptr && (offers_picture(*contents) || offers_addresses(*contents));
-}
-
-Picture read_clipboard_picture() {
+// The clipboard's picture, as read_clipboard_picture() says; throws
+// PictureOutOfMemory (picture_decode.h) when memory runs out.
+Picture read_picture() {
     const QMimeData* contents = clipboard_contents();
     if (contents == nullptr)
         throw Failure(unreadable_picture_message);
@@ -76,6 +72,21 @@ Picture read_clipboard_picture() {
         }
     }
     throw Failure(unreadable_picture_message);
+}
+
+} // namespace
+
+bool clipboard_has_picture() {
+    const QMimeData* contents = clipboard_contents();
+    return contents != nullptr && (offers_picture(*contents) || offers_addresses(*contents));
+}
+
+Picture read_clipboard_picture() {
+    try {
+        return read_picture();
+    } catch (const PictureOutOfMemory& short_of) {
+        throw ClipboardPictureOutOfMemory(short_of.width, short_of.height);
+    }
 }
 
 void write_clipboard_picture(const Picture& picture) {

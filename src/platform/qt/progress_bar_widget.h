@@ -1,4 +1,4 @@
-// A horizontal progress bar drawn as one continuous bar in the highlight
+// The Qt widget behind a ProgressBar (controls.h): one continuous bar in the highlight
 // colour inside a thin sunken edge; it never takes the focus.
 //
 // Setting a position redraws the bar at once, but only when what it shows
@@ -9,13 +9,13 @@
 
 #include <QWidget>
 
-namespace duskline::platform {
+namespace duskline::platform::qt {
 
-class ProgressBar : public QWidget {
+class ProgressBarWidget : public QWidget {
     Q_OBJECT
 
   public:
-    ProgressBar(QWidget* parent, const QRect& bounds, int maximum);
+    ProgressBarWidget(QWidget* parent, const QRect& bounds, int maximum);
 
     int value() const { return value_; }
     int maximum() const { return maximum_; }
@@ -36,4 +36,4 @@ class ProgressBar : public QWidget {
     int maximum_;
 };
 
-} // namespace duskline::platform
+} // namespace duskline::platform::qt

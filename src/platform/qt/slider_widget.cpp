@@ -1,4 +1,4 @@
-#include "slider.h"
+#include "slider_widget.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 
 #include "events.h"
 
-namespace duskline::platform {
+namespace duskline::platform::qt {
 
 namespace {
 
@@ -30,8 +30,9 @@ bool is_navigation_key(int key) {
 
 } // namespace
 
-Slider::Slider(Qt::Orientation orientation, int max, int position, bool ticks, QWidget* parent)
-    : QSlider(orientation, parent) {
+SliderWidget::SliderWidget(Qt::Orientation orientation, int max, int position, bool ticks,
+                           QWidget* parent, const std::function<void()>& on_change)
+    : QSlider(orientation, parent), on_change_(on_change) {
     setRange(0, max);
     setSingleStep(1);
     setPageStep(1);
@@ -60,24 +61,24 @@ Slider::Slider(Qt::Orientation orientation, int max, int position, bool ticks, Q
     connect(this, &QAbstractSlider::sliderReleased, this, [this] { raise_change(); });
 }
 
-void Slider::set_position(int position) {
+void SliderWidget::set_position(int position) {
     position = std::clamp(position, 0, maximum());
     if (position == value())
         return;
     call_directly([&] { setValue(position); });
 }
 
-void Slider::raise_change() {
-    dispatch(on_change);
+void SliderWidget::raise_change() {
+    dispatch(on_change_);
 }
 
-void Slider::mousePressEvent(QMouseEvent* event) {
+void SliderWidget::mousePressEvent(QMouseEvent* event) {
     QSlider::mousePressEvent(event);
     if (event->isAccepted())
         mouse_action_ = true;
 }
 
-void Slider::mouseReleaseEvent(QMouseEvent* event) {
+void SliderWidget::mouseReleaseEvent(QMouseEvent* event) {
     // A drag ends with sliderReleased; any other press (a click on the
     // channel) ends here when its last button is released.
     const bool ends_click = mouse_action_ && event->buttons() == Qt::NoButton && !isSliderDown();
@@ -88,10 +89,10 @@ void Slider::mouseReleaseEvent(QMouseEvent* event) {
         raise_change();
 }
 
-void Slider::keyReleaseEvent(QKeyEvent* event) {
+void SliderWidget::keyReleaseEvent(QKeyEvent* event) {
     QSlider::keyReleaseEvent(event);
     if (is_navigation_key(event->key()) && !event->isAutoRepeat())
         raise_change();
 }
 
-} // namespace duskline::platform
+} // namespace duskline::platform::qt

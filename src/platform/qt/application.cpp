@@ -1,0 +1,37 @@
+#include "application.h"
+
+#include "application_object.h"
+#include "events.h"
+#include "program_icon.h"
+
+namespace duskline::platform {
+
+class Application::Native {
+  public:
+    Native(int& argc, char** argv) : application(argc, argv) {}
+    qt::ApplicationObject application;
+};
+
+Application::Application(int& argc, char** argv, const std::string& title) {
+    // Before the application object exists: the layout is in device pixels.
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    native_ = std::make_unique<Native>(argc, argv);
+    qt::set_up_application(QString::fromStdString(title));
+    QApplication::setWindowIcon(resources::program_icon());
+}
+
+Application::~Application() = default;
+
+int Application::run() {
+    return QApplication::exec();
+}
+
+} // namespace duskline::platform
+
+namespace duskline::platform {
+
+void process_messages() {
+    run_event_loop([] { QCoreApplication::processEvents(); });
+}
+
+} // namespace duskline::platform

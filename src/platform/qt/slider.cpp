@@ -1,0 +1,29 @@
+#include "slider.h"
+
+#include "native.h"
+#include "slider_widget.h"
+
+namespace duskline::platform {
+
+Slider::Slider(Control& parent, Rect bounds, Orientation orientation, int max, int position,
+               bool ticks) {
+    auto* slider =
+        new qt::SliderWidget(orientation == Orientation::vertical ? Qt::Vertical : Qt::Horizontal,
+                             max, position, ticks, qt::widget(parent), on_change);
+    attach(std::make_unique<Native>(slider));
+    slider->setGeometry(qt::qrect(bounds));
+}
+
+int Slider::position() const {
+    return qt::widget_as<qt::SliderWidget>(*this)->position();
+}
+
+int Slider::max() const {
+    return qt::widget_as<qt::SliderWidget>(*this)->max();
+}
+
+void Slider::set_position(int position) {
+    qt::widget_as<qt::SliderWidget>(*this)->set_position(position);
+}
+
+} // namespace duskline::platform

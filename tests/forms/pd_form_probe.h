@@ -1,0 +1,86 @@
+// What the tests and benchmarks see of the main window: its controls, its
+// picture state and its handlers, reached on purpose (Tpd_form names this
+// class its friend). Tests drive the controls through the platform interface,
+// and through the Qt widgets behind them where a test needs real input.
+#pragma once
+
+#include <ostream>
+
+#include "layout.h"
+#include "pd_unit.h"
+
+class Tpd_form_probe {
+  public:
+    explicit Tpd_form_probe(Tpd_form& window)
+        : form(window), display_image(*window.display_image),
+          start_trackbar(*window.start_trackbar), finish_trackbar(*window.finish_trackbar),
+          intensity_trackbar(*window.intensity_trackbar), restore_button(*window.restore_button),
+          copy_button(*window.copy_button), paste_button(*window.paste_button),
+          top_marker_panel(*window.top_marker_panel),
+          bottom_marker_panel(*window.bottom_marker_panel), help_button(*window.help_button),
+          progress_panel(*window.progress_panel), progress_bar(*window.progress_bar),
+          colour_trackbar(*window.colour_trackbar), colour_label(*window.colour_label),
+          darkness_label(*window.darkness_label), size_label(*window.size_label),
+          show_progress_checkbox(*window.show_progress_checkbox), go_button(*window.go_button),
+          Label2(*window.Label2), cancel_button(*window.cancel_button),
+          loaded_bitmap(window.loaded_bitmap), working_bitmap(window.working_bitmap),
+          fit_suppressed(window.fit_suppressed), result_form(*window.result_form) {}
+
+    Tpd_form& form;
+    duskline::platform::DisplayImage& display_image;
+    duskline::platform::Slider& start_trackbar;
+    duskline::platform::Slider& finish_trackbar;
+    duskline::platform::Slider& intensity_trackbar;
+    duskline::platform::PushButton& restore_button;
+    duskline::platform::PushButton& copy_button;
+    duskline::platform::PushButton& paste_button;
+    duskline::platform::Panel& top_marker_panel;
+    duskline::platform::Panel& bottom_marker_panel;
+    duskline::platform::PushButton& help_button;
+    duskline::platform::Panel& progress_panel;
+    duskline::platform::ProgressBar& progress_bar;
+    duskline::platform::Slider& colour_trackbar;
+    duskline::platform::Label& colour_label;
+    duskline::platform::Label& darkness_label;
+    duskline::platform::Label& size_label;
+    duskline::platform::CheckBox& show_progress_checkbox;
+    duskline::platform::PictureButton& go_button;
+    duskline::platform::Label& Label2;
+    duskline::platform::PushButton& cancel_button;
+
+    duskline::Picture& loaded_bitmap;
+    duskline::Picture& working_bitmap;
+    bool& fit_suppressed;
+    Tresult_form& result_form;
+
+    int32_t image_width() const { return form.image_width(); }
+    int32_t image_height() const { return form.image_height(); }
+    // Whether a darkening run is busy (run_state.h).
+    bool run_busy() const { return form.run.busy(); }
+
+    void FormResize() { form.FormResize(); }
+    void FormDestroy() { form.FormDestroy(); }
+    void go_buttonClick() { form.go_buttonClick(); }
+};
+
+// A control's size and place, for comparisons.
+inline duskline::Size size_of(const duskline::platform::Control& control) {
+    return {control.width(), control.height()};
+}
+inline duskline::Point place_of(const duskline::platform::Control& control) {
+    return {control.left(), control.top()};
+}
+
+namespace duskline {
+inline std::ostream& operator<<(std::ostream& out, const Size& size) {
+    return out << size.width << " x " << size.height;
+}
+inline std::ostream& operator<<(std::ostream& out, const Point& point) {
+    return out << "(" << point.left << ", " << point.top << ")";
+}
+namespace platform {
+inline std::ostream& operator<<(std::ostream& out, const Rect& r) {
+    return out << "(" << r.left << ", " << r.top << ") " << r.width << " x " << r.height;
+}
+} // namespace platform
+} // namespace duskline
