@@ -12,7 +12,8 @@ packages=(
     qt6-base-dev            # the widgets, the clipboard, the offscreen platform
     libjpeg62-turbo-dev     # decodes the built-in sample photograph
     zlib1g-dev              # compresses the PNG that copy offers
-    libxcb1-dev libxcb-xfixes0-dev # hands that PNG over on X11 without holding up the window
+    libxcb1-dev             # hands that PNG over on X11 without holding up the window
+    libxcb-xfixes0-dev      # ... and learns when the program took the clipboard
     libpng-dev              # tests: an independent decoder for that PNG
     libgtest-dev            # unit and GUI tests
     libbenchmark-dev        # bench/
