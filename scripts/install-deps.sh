@@ -14,12 +14,14 @@ packages=(
     zlib1g-dev              # compresses the PNG that copy offers
     libdeflate-dev          # inflates the PNG that paste takes
     libxcb1-dev             # hands that PNG over on X11 without holding up the window
+    libxcb-xfixes0-dev      # ... and learns when the program took the clipboard
     libpng-dev              # tests: an independent decoder for that PNG
     libgtest-dev            # unit and GUI tests
     libbenchmark-dev        # bench/
     fonts-liberation2       # metric-compatible stand-in for Arial
     xvfb xauth xclip xdotool  # the end-to-end test in a real X server
     python3-gi gir1.2-gtk-3.0 # end-to-end: a GTK 3 program on the clipboard's other side
+    python3-xlib            # end-to-end: receivers and a clipboard manager at the X protocol's level
 )
 if [ "${1:-}" = --package ]; then
     packages+=(

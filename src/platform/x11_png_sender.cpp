@@ -3,7 +3,10 @@
 #ifdef DUSKLINE_HAVE_XCB
 
 #include <algorithm>
+#include <functional>
 #include <future>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include <QAbstractNativeEventFilter>
@@ -13,8 +16,10 @@
 #include <QPointer>
 #include <QTimer>
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 #include "picture_mime_data.h"
+#include "x11_side_connection.h"
 
 namespace duskline::platform {
 namespace {
@@ -25,23 +30,29 @@ namespace {
 constexpr uint32_t piece_bytes = uint32_t(1) << 20;
 // How often a request waiting for the encoder looks again.
 constexpr int encoder_poll_ms = 2;
-// A receiver that takes no piece for this long has gone away.
+// A receiver that takes no piece for this long has gone away; while the
+// program ends, sooner.
 constexpr qint64 give_up_ms = 10'000;
+constexpr qint64 give_up_while_ending_ms = 2'000;
+// While the program ends: a clipboard manager saving the contents is waited
+// for while the clipboard is busy or the encoder still works, until it has
+// been quiet this long, and never longer than the second bound.
+constexpr qint64 manager_quiet_ms = 5'000;
+constexpr qint64 ending_at_most_ms = 30'000;
 
 class PngSender : public QObject, public QAbstractNativeEventFilter {
   public:
     // Lives as long as the application, which ends it before Qt's own
-    // clipboard, so Qt alone answers while a clipboard manager saves the
-    // contents. Transfers still under way then are left to end as the
-    // receiver finds fit: the server forgets what the program watched when it
-    // disconnects.
-    PngSender(xcb_connection_t* connection, QObject* parent);
+    // clipboard. Check connected() before use.
+    PngSender(xcb_connection_t* qt_connection, QObject* parent);
 
+    bool connected() const { return side_ != nullptr; }
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
 
   private:
     // One request being answered: first waiting for the encoder, then (for a
-    // PNG larger than a piece) handing it over a piece at a time.
+    // PNG larger than a piece) handing it over a piece at a time. Each
+    // watches its receiver's window until it ends.
     struct Transfer {
         xcb_window_t requestor;
         xcb_atom_t property;
@@ -53,53 +64,118 @@ class PngSender : public QObject, public QAbstractNativeEventFilter {
     };
 
     bool take_request(const xcb_selection_request_event_t& request);
-    bool take_deleted_property(const xcb_property_notify_event_t& event);
+    bool acceptable(const xcb_selection_request_event_t& request) const;
+    void take_side_event(const xcb_generic_event_t& event);
+    void take_deleted_property(const xcb_property_notify_event_t& event);
+    void take_owner(const xcb_xfixes_selection_notify_event_t& event);
+    void end_transfers(const std::function<bool(Transfer&)>& which);
+    void forget_window(xcb_window_t window);
     void move_on();
     // Answers the request once its PNG is there, and gives up on a receiver
     // gone silent; true when nothing remains to do.
     bool answer(Transfer& transfer);
-    void notify(const Transfer& transfer, xcb_atom_t property);
-    void watch_properties(xcb_window_t window, bool watch);
+    void notify(xcb_window_t requestor, xcb_atom_t property, xcb_timestamp_t time);
+
+    void end();
+    void save_with_clipboard_manager();
+    void leave_clipboard_to_manager();
+    // Handles events until done() or the clipboard has been quiet for
+    // quiet_ms.
+    void handle_events_until(const std::function<bool()>& done, qint64 quiet_ms);
+    xcb_window_t selection_owner(xcb_atom_t selection);
     xcb_atom_t atom(const char* name);
 
-    xcb_connection_t* connection_;
+    std::unique_ptr<X11SideConnection> side_;
     xcb_atom_t clipboard_;
     xcb_atom_t png_;
     xcb_atom_t incr_;
-    uint32_t piece_;
+    xcb_atom_t clipboard_manager_;
+    xcb_atom_t save_targets_;
+    uint32_t piece_ = piece_bytes;
+    uint8_t owner_change_event_ = 0; // 0 when the server tells no owner changes
+    xcb_timestamp_t owned_since_ = XCB_CURRENT_TIME;
     std::vector<Transfer> transfers_;
     QTimer timer_;
+    bool ending_ = false;
+    QElapsedTimer since_activity_;
+    std::optional<xcb_atom_t> manager_answer_;
 };
 
-PngSender::PngSender(xcb_connection_t* connection, QObject* parent)
-    : QObject(parent), connection_(connection), clipboard_(atom("CLIPBOARD")),
-      png_(atom("image/png")), incr_(atom("INCR")) {
+// The picture the program holds the clipboard with, if it does.
+const PictureMimeData* owned_picture() {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard == nullptr || !clipboard->ownsClipboard())
+        return nullptr;
+    return dynamic_cast<const PictureMimeData*>(clipboard->mimeData());
+}
+
+PngSender::PngSender(xcb_connection_t* qt_connection, QObject* parent)
+    : QObject(parent),
+      side_(X11SideConnection::open(qt_connection,
+                                    [this](const xcb_generic_event_t& e) { take_side_event(e); })) {
+    if (side_ == nullptr)
+        return;
+    xcb_connection_t* c = side_->get();
+    clipboard_ = atom("CLIPBOARD");
+    png_ = atom("image/png");
+    incr_ = atom("INCR");
+    clipboard_manager_ = atom("CLIPBOARD_MANAGER");
+    save_targets_ = atom("SAVE_TARGETS");
     // The largest request the server takes, in units of four bytes, less
     // room for the request's own fields.
-    const uint64_t largest = uint64_t(xcb_get_maximum_request_length(connection)) * 4 - 64;
+    const uint64_t largest = uint64_t(xcb_get_maximum_request_length(c)) * 4 - 64;
     piece_ = uint32_t(std::min<uint64_t>(piece_bytes, largest));
+
+    // Requests dated before the program took the clipboard are refused: the
+    // server tells when that was.
+    const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(c, &xcb_xfixes_id);
+    if (xfixes != nullptr && xfixes->present != 0) {
+        free(xcb_xfixes_query_version_reply(
+            c, xcb_xfixes_query_version(c, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION),
+            nullptr));
+        xcb_xfixes_select_selection_input(c, side_->window(), clipboard_,
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER);
+        owner_change_event_ = xfixes->first_event + XCB_XFIXES_SELECTION_NOTIFY;
+    }
+    // Watching from before Qt takes the clipboard.
+    side_->sync();
+
     connect(&timer_, &QTimer::timeout, this, &PngSender::move_on);
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &PngSender::end);
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
 xcb_atom_t PngSender::atom(const char* name) {
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(connection_, 0, uint16_t(qstrlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection_, cookie, nullptr);
+    xcb_connection_t* c = side_->get();
+    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
     const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t(XCB_NONE);
     free(reply);
     return atom;
 }
 
+xcb_window_t PngSender::selection_owner(xcb_atom_t selection) {
+    xcb_connection_t* c = side_->get();
+    xcb_get_selection_owner_reply_t* reply =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+    const xcb_window_t owner = reply != nullptr ? reply->owner : xcb_window_t(XCB_NONE);
+    free(reply);
+    side_->take_events();
+    return owner;
+}
+
+// Events on Qt's connection.
 bool PngSender::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
     if (type != "xcb_generic_event_t")
         return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     switch (event->response_type & 0x7f) {
     case XCB_SELECTION_REQUEST:
+        since_activity_.start();
         return take_request(*reinterpret_cast<const xcb_selection_request_event_t*>(event));
-    case XCB_PROPERTY_NOTIFY:
-        return take_deleted_property(*reinterpret_cast<const xcb_property_notify_event_t*>(event));
+    case XCB_PROPERTY_NOTIFY: // Qt's own transfers moving on
+        since_activity_.start();
+        return false;
     default:
         return false;
     }
@@ -108,111 +184,226 @@ bool PngSender::nativeEventFilter(const QByteArray& type, void* message, qintptr
 bool PngSender::take_request(const xcb_selection_request_event_t& request) {
     if (request.selection != clipboard_ || request.target != png_ || png_ == XCB_NONE)
         return false;
-    const QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!clipboard->ownsClipboard())
-        return false;
-    const auto* own = dynamic_cast<const PictureMimeData*>(clipboard->mimeData());
+    const PictureMimeData* own = owned_picture();
     if (own == nullptr)
         return false;
     const std::shared_future<QByteArray> png = own->png_from_encoder();
     // When the encoder found no memory, Qt's own answer encodes again.
     if (png.wait_for(std::chrono::seconds(0)) == std::future_status::ready && png.get().isEmpty())
         return false;
+    // What the server said before this request (the pieces taken, the
+    // windows gone, the clipboard taken) is handled first: it arrives on the
+    // other connection.
+    side_->sync();
     // Requestors from before the property was named give none: the target
     // names it then.
     const xcb_atom_t property = request.property != XCB_NONE ? request.property : request.target;
-    transfers_.push_back({request.requestor, property, request.time, png, {}, -1, {}});
-    transfers_.back().since_progress.start();
+    if (!acceptable(request)) {
+        notify(request.requestor, XCB_NONE, request.time);
+    } else {
+        // A receiver that asks again into the same property has given up on
+        // the last answer (or is another one with the same window, the
+        // first having ended): what it deletes now is for the new one.
+        end_transfers([&](Transfer& t) {
+            return t.requestor == request.requestor && t.property == property;
+        });
+        side_->watch(request.requestor);
+        transfers_.push_back({request.requestor, property, request.time, png, {}, -1, {}});
+        transfers_.back().since_progress.start();
+    }
     move_on();
     return true;
 }
 
+bool PngSender::acceptable(const xcb_selection_request_event_t& request) const {
+    // Handing data to a root window or to the program's own would change
+    // what is watched there.
+    if (side_->root_or_program_window(request.requestor))
+        return false;
+    // A request dated before the program took the clipboard was meant for
+    // the one that held it then.
+    return request.time == XCB_CURRENT_TIME || owned_since_ == XCB_CURRENT_TIME ||
+           request.time >= owned_since_;
+}
+
+// Events on the side connection.
+void PngSender::take_side_event(const xcb_generic_event_t& event) {
+    since_activity_.start();
+    const uint8_t type = event.response_type & 0x7f;
+    if (type == 0) { // an error: a window that went before it was written to
+        const auto& error = reinterpret_cast<const xcb_generic_error_t&>(event);
+        if (error.error_code == XCB_WINDOW)
+            forget_window(error.resource_id);
+    } else if (type == XCB_PROPERTY_NOTIFY) {
+        take_deleted_property(reinterpret_cast<const xcb_property_notify_event_t&>(event));
+    } else if (type == XCB_DESTROY_NOTIFY) {
+        forget_window(reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window);
+    } else if (type == XCB_SELECTION_NOTIFY) {
+        const auto& notify = reinterpret_cast<const xcb_selection_notify_event_t&>(event);
+        if (notify.requestor == side_->window() && notify.selection == clipboard_manager_)
+            manager_answer_ = notify.property;
+    } else if (owner_change_event_ != 0 && type == owner_change_event_) {
+        take_owner(reinterpret_cast<const xcb_xfixes_selection_notify_event_t&>(event));
+    }
+}
+
+void PngSender::take_owner(const xcb_xfixes_selection_notify_event_t& event) {
+    if (event.selection == clipboard_ && side_->root_or_program_window(event.owner))
+        owned_since_ = event.selection_timestamp;
+}
+
 // The receiver deleted the property: it has taken the last piece and wants
 // the next.
-bool PngSender::take_deleted_property(const xcb_property_notify_event_t& event) {
+void PngSender::take_deleted_property(const xcb_property_notify_event_t& event) {
     if (event.state != XCB_PROPERTY_DELETE)
-        return false;
+        return;
     const auto transfer =
         std::find_if(transfers_.begin(), transfers_.end(), [&](const Transfer& t) {
             return t.sent >= 0 && t.requestor == event.window && t.property == event.atom;
         });
     if (transfer == transfers_.end())
-        return false;
+        return;
     // The last piece is an empty one, which ends the transfer.
     const auto size =
         uint32_t(std::min<qsizetype>(piece_, transfer->bytes.size() - transfer->sent));
-    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, transfer->requestor, transfer->property,
-                        png_, 8, size, transfer->bytes.constData() + transfer->sent);
+    xcb_change_property(side_->get(), XCB_PROP_MODE_REPLACE, transfer->requestor,
+                        transfer->property, png_, 8, size,
+                        transfer->bytes.constData() + transfer->sent);
     transfer->sent += size;
     transfer->since_progress.start();
     if (size == 0) {
-        watch_properties(transfer->requestor, false);
+        side_->unwatch(transfer->requestor);
         transfers_.erase(transfer);
-        move_on();
     }
-    xcb_flush(connection_);
-    return true;
+    xcb_flush(side_->get());
+}
+
+void PngSender::end_transfers(const std::function<bool(Transfer&)>& which) {
+    std::erase_if(transfers_, [&](Transfer& transfer) {
+        if (!which(transfer))
+            return false;
+        side_->unwatch(transfer.requestor);
+        return true;
+    });
+}
+
+// The window is gone, and its transfers with it.
+void PngSender::forget_window(xcb_window_t window) {
+    side_->forget(window);
+    std::erase_if(transfers_, [window](const Transfer& t) { return t.requestor == window; });
 }
 
 void PngSender::move_on() {
-    std::erase_if(transfers_, [this](Transfer& transfer) { return answer(transfer); });
-    xcb_flush(connection_);
+    end_transfers([this](Transfer& transfer) { return answer(transfer); });
+    xcb_flush(side_->get());
     const bool waiting = std::any_of(transfers_.begin(), transfers_.end(),
                                      [](const Transfer& t) { return t.sent < 0; });
     if (transfers_.empty())
         timer_.stop();
     else
         timer_.start(waiting ? encoder_poll_ms : 1000);
+    side_->take_events();
 }
 
 bool PngSender::answer(Transfer& transfer) {
-    if (transfer.sent >= 0) {
-        if (transfer.since_progress.elapsed() < give_up_ms)
-            return false;
-        watch_properties(transfer.requestor, false);
-        return true;
-    }
-    if (transfer.png.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    if (transfer.sent >= 0)
+        return transfer.since_progress.elapsed() >=
+               (ending_ ? give_up_while_ending_ms : give_up_ms);
+    const bool ready = transfer.png.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    // While the program ends, a request waiting for the encoder is refused:
+    // the encoder is stopped, and the receiver would wait for ever.
+    if (!ready && !ending_)
         return false;
-    transfer.bytes = transfer.png.get();
+    transfer.bytes = ready ? transfer.png.get() : QByteArray();
     if (transfer.bytes.isEmpty()) { // stopped, or no memory: refused
-        notify(transfer, XCB_NONE);
+        notify(transfer.requestor, XCB_NONE, transfer.time);
         return true;
     }
+    xcb_connection_t* c = side_->get();
     if (transfer.bytes.size() <= piece_) {
-        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, transfer.requestor,
-                            transfer.property, png_, 8, uint32_t(transfer.bytes.size()),
-                            transfer.bytes.constData());
-        notify(transfer, transfer.property);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, transfer.requestor, transfer.property, png_,
+                            8, uint32_t(transfer.bytes.size()), transfer.bytes.constData());
+        notify(transfer.requestor, transfer.property, transfer.time);
         return true;
     }
     // The receiver learns the size, deletes the property, and so asks for
     // the first piece.
-    watch_properties(transfer.requestor, true);
     const auto size = uint32_t(std::min<qsizetype>(transfer.bytes.size(), UINT32_MAX));
-    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, transfer.requestor, transfer.property,
-                        incr_, 32, 1, &size);
-    notify(transfer, transfer.property);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, transfer.requestor, transfer.property, incr_, 32,
+                        1, &size);
+    notify(transfer.requestor, transfer.property, transfer.time);
     transfer.sent = 0;
     transfer.since_progress.start();
     return false;
 }
 
-void PngSender::notify(const Transfer& transfer, xcb_atom_t property) {
+void PngSender::notify(xcb_window_t requestor, xcb_atom_t property, xcb_timestamp_t time) {
     xcb_selection_notify_event_t event{};
     event.response_type = XCB_SELECTION_NOTIFY;
-    event.time = transfer.time;
-    event.requestor = transfer.requestor;
+    event.time = time;
+    event.requestor = requestor;
     event.selection = clipboard_;
     event.target = png_;
     event.property = property;
-    xcb_send_event(connection_, 0, transfer.requestor, XCB_EVENT_MASK_NO_EVENT,
+    xcb_send_event(side_->get(), 0, requestor, XCB_EVENT_MASK_NO_EVENT,
                    reinterpret_cast<const char*>(&event));
 }
 
-void PngSender::watch_properties(xcb_window_t window, bool watch) {
-    const uint32_t mask = watch ? XCB_EVENT_MASK_PROPERTY_CHANGE : XCB_EVENT_MASK_NO_EVENT;
-    xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &mask);
+// The application is about to end, its event loop still running.
+void PngSender::end() {
+    if (ending_)
+        return;
+    save_with_clipboard_manager();
+    ending_ = true;
+    move_on();
+    handle_events_until([this] { return transfers_.empty(); }, give_up_while_ending_ms);
+}
+
+// Asks the clipboard manager, if there is one, to save the clipboard's
+// contents now, while this sender can still hand over the PNG in pieces,
+// and waits while it does.
+void PngSender::save_with_clipboard_manager() {
+    if (owned_picture() == nullptr || clipboard_manager_ == XCB_NONE ||
+        selection_owner(clipboard_manager_) == XCB_NONE)
+        return;
+    xcb_connection_t* c = side_->get();
+    // No list of formats in the property: the manager saves every one.
+    xcb_delete_property(c, side_->window(), save_targets_);
+    xcb_convert_selection(c, side_->window(), clipboard_manager_, save_targets_, save_targets_,
+                          XCB_CURRENT_TIME);
+    xcb_flush(c);
+    manager_answer_.reset();
+    handle_events_until([this] { return manager_answer_.has_value(); }, manager_quiet_ms);
+    if (manager_answer_.value_or(XCB_NONE) != XCB_NONE)
+        leave_clipboard_to_manager();
+}
+
+// Qt's own save when the program ends would ask the manager to save again,
+// and the manager would ask again for every format; Qt hands over no pieces
+// then, and would refuse the PNG. So the program lets go of the clipboard
+// now, as ending would, unless the manager has taken it already.
+void PngSender::leave_clipboard_to_manager() {
+    if (side_->root_or_program_window(selection_owner(clipboard_)))
+        QGuiApplication::clipboard()->clear();
+    else // Qt learns that it lost the clipboard
+        handle_events_until([] { return owned_picture() == nullptr; }, 1000);
+}
+
+void PngSender::handle_events_until(const std::function<bool()>& done, qint64 quiet_ms) {
+    QTimer wake; // looks at done() now and then, events or not
+    wake.start(20);
+    QElapsedTimer since_start;
+    since_start.start();
+    since_activity_.start();
+    while (!done() && since_start.elapsed() < ending_at_most_ms) {
+        // Waiting for the encoder is not quiet: the answer is coming.
+        if (std::any_of(transfers_.begin(), transfers_.end(),
+                        [](const Transfer& t) { return t.sent < 0; }))
+            since_activity_.start();
+        if (since_activity_.elapsed() >= quiet_ms)
+            break;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
 }
 
 } // namespace
@@ -223,8 +414,13 @@ void answer_png_requests_without_waiting() {
         return;
     auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
                                    : nullptr;
-    if (x11 != nullptr && x11->connection() != nullptr)
-        sender = new PngSender(x11->connection(), qGuiApp);
+    if (x11 == nullptr || x11->connection() == nullptr)
+        return;
+    auto* created = new PngSender(x11->connection(), qGuiApp);
+    if (created->connected())
+        sender = created;
+    else
+        delete created;
 }
 
 } // namespace duskline::platform

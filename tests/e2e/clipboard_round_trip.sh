@@ -20,6 +20,21 @@
 #            the copy is read back the moment the program holds the
 #            clipboard, while its PNG is still being encoded: it arrives in
 #            pieces, and whole
+# and, with the same picture, receivers at the X protocol's level
+# (xlib_peer.py, python3-xlib) that read the copy back:
+#   restart  giving up after a few pieces and asking again into the same
+#            window and property: the whole PNG, not the rest of the last one
+#   shared   two PNGs and the BMP into one window at once, none stalling the
+#            others; the program's own window and the root window named as
+#            receivers: refused, nothing there touched
+#   dated    with a request dated before the program took the clipboard:
+#            refused; dated after: answered
+#   quit     the moment the program takes the clipboard, then closing the
+#            program while the PNG is still being encoded: answered all the
+#            same (refused), not left waiting
+#   manager  a clipboard manager saves the clipboard when the program closes:
+#            it gets the whole PNG (of a picture with a camera's noise, over
+#            16 MB) and the BMP
 set -euo pipefail
 program=$1
 tool=$2
@@ -44,7 +59,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() { echo "FAIL ($scenario): $*" >&2; exit 1; }
+fail() { echo "FAIL ($scenario): $*" >&2; cat "$work/peer.log" "$work/program.log" >&2 2>/dev/null; exit 1; }
 
 # Waits for a window whose name matches, and prints its id.
 window() {
@@ -84,9 +99,16 @@ wait_for_target() {
 # process that serves it; each ends by itself when the program copies.
 in=$work/in.png
 expected=$work/in.png # what the program is given, as the reader sees it
+# The scenarios where the program takes an empty clipboard with a large copy.
+large=""
+case $scenario in large | restart | shared | dated | quit | manager) large=1 ;; esac
+peer() { /usr/bin/python3 "$here/xlib_peer.py" "$@"; }
+
 case $scenario in
-xclip | profile | large)
-    if [ "$scenario" = large ]; then
+xclip | profile | large | restart | shared | dated | quit | manager)
+    if [ "$scenario" = manager ]; then # a PNG over 16 MB, the most Qt sends at once
+        "$tool" make "$in" 4000 3000 noisy
+    elif [ -n "$large" ]; then
         "$tool" make "$in" 4000 3000
     else
         "$tool" make "$in" 640 480 $([ "$scenario" = profile ] && echo display-p3)
@@ -127,7 +149,7 @@ sleep 0.5
 
 click_button "$main" 453 594 # "paste new  image" (384, 594, 138 x 28)
 kill -0 "$pid" || fail "the program ended after paste"
-if [ "$scenario" = large ]; then
+if [ -n "$large" ]; then
     kill "$peer_pid"
     wait "$peer_pid" 2>/dev/null || true
     peer_pid=""
@@ -135,8 +157,33 @@ fi
 # An error box now would have the program's name alone as its caption.
 xdotool search --onlyvisible --name "^duskline$" > /dev/null 2>&1 && fail "paste showed a message"
 
+# Waits until the program has ended by itself.
+wait_for_end() {
+    for _ in $(seq 1 600); do
+        kill -0 "$pid" 2>/dev/null || { wait "$pid" || true; pid=""; return 0; }
+        sleep 0.1
+    done
+    fail "the program did not end when closed"
+}
+
 click_button "$main" 566 593 # GO (532, 593, 69 x 29)
 dialog=$(window "finished") || fail "the result dialog did not appear"
+# Starts a peer that serves or watches in the background, and waits until
+# it is ready.
+start_peer() {
+    peer "$@" > "$work/peer.log" 2>&1 &
+    peer_pid=$!
+    for _ in $(seq 1 100); do
+        grep -q "ready" "$work/peer.log" && return 0
+        sleep 0.1
+    done
+    fail "the peer did not start: $*"
+}
+case $scenario in
+dated) before_copy=$(peer time) ;;
+quit) start_peer ask-and-close "$main" ;;
+manager) start_peer manager "$work/saved.png" "$work/saved.bmp" ;;
+esac
 # "yes  -  copy image" (310, 8, 140 x 25)
 xdotool mousemove --window "$dialog" 380 20 click 1
 
@@ -146,6 +193,18 @@ if [ "$scenario" = large ]; then
     for _ in $(seq 1 2000); do
         xclip -selection clipboard -t image/png -o > "$out" 2>/dev/null && break
     done
+fi
+
+if [ "$scenario" = quit ]; then
+    # The peer closes the copy message and the program.
+    wait_for_end
+    status=0
+    wait "$peer_pid" || status=$?
+    peer_pid=""
+    [ "$status" = 0 ] || fail "the request made while the PNG was encoded was left unanswered"
+    cat "$work/peer.log"
+    echo "PASS ($scenario): a request waiting for the encoder was answered as the program ended"
+    exit 0
 fi
 
 # The copy message (its caption is the program's name alone): the picture is
@@ -158,6 +217,26 @@ case $scenario in
 large) ;; # read above
 gtk) /usr/bin/python3 "$here/gtk_peer.py" read "$out" || fail "GTK read no picture" ;;
 qt) "$tool" read "$out" || fail "Qt read no picture" ;;
+restart) peer restart "$out" || fail "asked again after giving up, no whole PNG" ;;
+shared)
+    peer shared "$main" "$work/shared" || fail "one window, three transfers, or foreign receivers"
+    # The peer found both PNGs the same; the BMP is checked against them.
+    out=$work/shared-1.png
+    "$tool" same-pixels "$out" "$work/shared.bmp" || fail "the BMP is not the PNG's picture"
+    ;;
+dated) peer dated "$before_copy" "$out" || fail "the request's date was not respected" ;;
+manager)
+    peer close "$main"
+    wait_for_end
+    kill "$peer_pid"
+    wait "$peer_pid" 2>/dev/null || true
+    peer_pid=""
+    cat "$work/peer.log"
+    out=$work/saved.png
+    [ -s "$out" ] || fail "the clipboard manager saved no PNG"
+    [ -s "$work/saved.bmp" ] || fail "the clipboard manager saved no BMP"
+    "$tool" same-pixels "$out" "$work/saved.bmp" || fail "the saved BMP is not the PNG's picture"
+    ;;
 *) xclip -selection clipboard -t image/png -o > "$out" || fail "no picture on the clipboard" ;;
 esac
 "$tool" check "$expected" "$out" || fail "the copied picture is not the transformed one"
@@ -168,5 +247,5 @@ xclip)
     ;;
 profile) "$tool" same-profile "$in" "$out" || fail "the colour profile did not survive" ;;
 esac
-kill -0 "$pid" || fail "the program ended unexpectedly"
+[ "$scenario" = manager ] || kill -0 "$pid" || fail "the program ended unexpectedly"
 echo "PASS ($scenario): pasted, darkened and copied back exactly"

@@ -2,18 +2,22 @@
 // the clipboard, checks the pictures that come back against the transform,
 // and is the Qt program that offers and reads pictures on the X clipboard.
 //
-//   picture_tool make <out.png> <width> <height> [display-p3]
+//   picture_tool make <out.png> <width> <height> [display-p3 | noisy]
 //   picture_tool oriented <out.jpg> <expected.png> <width> <height>
 //   picture_tool check <in.png> <out.png>
 //   picture_tool same-profile <in.png> <out.png>
+//   picture_tool same-pixels <a> <b>
 //   picture_tool offer <picture>
 //   picture_tool read <out.png>
 //   picture_tool photo <photograph> <width> <height> <out.png> <out.jpg>
-// make tags the picture with the Display P3 colour profile when asked.
+// make tags the picture with the Display P3 colour profile when asked, or
+// makes its low bits random, as a camera's noise does, so that it compresses
+// no better than a photograph.
 // oriented writes a JPEG whose orientation tag says "turned 90 degrees
 // clockwise", and the picture a viewer shows for it: its stored pixels
 // turned by index arithmetic of our own, not by the decoder's.
-// same-profile checks that both files carry the same ICC profile.
+// same-profile checks that both files carry the same ICC profile;
+// same-pixels that both pictures (in any format Qt reads) are the same.
 // offer puts the picture on the clipboard as a Qt program does and serves
 // it until another program takes the clipboard over (a minute at most);
 // read saves the clipboard's picture as a Qt program reads it (both on X).
@@ -58,11 +62,20 @@ QImage pattern(int width, int height) {
     return image;
 }
 
-int make(const char* path, int width, int height, bool display_p3) {
+int make(const char* path, int width, int height, std::string_view option) {
     QImage image = pattern(width, height);
-    if (display_p3)
+    if (option == "display-p3")
         image.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
-    return image.save(path, "PNG") ? 0 : 1;
+    if (option == "noisy") {
+        std::mt19937 random(1);
+        for (int y = 0; y < height; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(image.scanLine(y));
+            for (int x = 0; x < width; ++x)
+                row[x] ^= random() & 0x1F1F1F;
+        }
+    }
+    // zlib's fastest level for the noisy one: its size is no matter, the time is.
+    return image.save(path, "PNG", option == "noisy" ? 85 : -1) ? 0 : 1;
 }
 
 int oriented(const char* jpeg_path, const char* expected_path, int width, int height) {
@@ -102,6 +115,17 @@ int same_profile(const char* in_path, const char* out_path) {
     if (QImage(out_path).colorSpace() != QImage(in_path).colorSpace())
         return 1;
     std::printf("the same %zu-byte colour profile came back\n", out->size());
+    return 0;
+}
+
+int same_pixels(const char* a_path, const char* b_path) {
+    const QImage a = QImage(a_path).convertToFormat(QImage::Format_RGB32);
+    const QImage b = QImage(b_path).convertToFormat(QImage::Format_RGB32);
+    if (a.isNull() || a != b) {
+        std::fprintf(stderr, "the pictures differ (%d x %d, %d x %d)\n", a.width(), a.height(),
+                     b.width(), b.height());
+        return 1;
+    }
     return 0;
 }
 
@@ -185,23 +209,25 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", on_x ? "xcb" : "offscreen", 1);
     QGuiApplication app(argc, argv);
     if ((argc == 5 || argc == 6) && mode == "make")
-        return make(argv[2], std::atoi(argv[3]), std::atoi(argv[4]),
-                    argc == 6 && std::string_view(argv[5]) == "display-p3");
+        return make(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argc == 6 ? argv[5] : "");
     if (argc == 6 && mode == "oriented")
         return oriented(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]));
     if (argc == 4 && mode == "check")
         return check(argv[2], argv[3]);
     if (argc == 4 && mode == "same-profile")
         return same_profile(argv[2], argv[3]);
+    if (argc == 4 && mode == "same-pixels")
+        return same_pixels(argv[2], argv[3]);
     if (argc == 3 && mode == "offer")
         return offer(argv[2]);
     if (argc == 3 && mode == "read")
         return read(argv[2]);
     if (argc == 7 && mode == "photo")
         return photo(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argv[5], argv[6]);
-    std::fprintf(stderr, "usage: picture_tool make <out.png> <w> <h> [display-p3]"
+    std::fprintf(stderr, "usage: picture_tool make <out.png> <w> <h> [display-p3 | noisy]"
                          " | oriented <out.jpg> <expected.png> <w> <h> | check <in.png> <out.png>"
-                         " | same-profile <in.png> <out.png> | offer <picture> | read <out.png>"
+                         " | same-profile <in.png> <out.png> | same-pixels <a> <b>"
+                         " | offer <picture> | read <out.png>"
                          " | photo <photograph> <w> <h> <out.png> <out.jpg>\n");
     return 2;
 }
