@@ -7,7 +7,6 @@
 #include "events.h"
 #include "help_browser.h"
 #include "layout.h"
-#include "pixel_storage.h"
 #include "readouts.h"
 #include "wait_cursor.h"
 
@@ -49,7 +48,7 @@ void Tpd_form::paste_buttonClick(QObject* /*sender*/) {
     loaded_bitmap = pasted;
     working_bitmap = pasted;
     // A run of this picture will want two more buffers of its size.
-    prepare_pixels(size_t(image_width()) * size_t(image_height()));
+    pixel_storage.prepare(size_t(image_width()) * size_t(image_height()));
 
     const Size size = fit_into_display(image_width(), image_height(), display_image->width(),
                                        display_image->height());

@@ -169,7 +169,12 @@ void Tpd_form::go_buttonClick(QObject* /*sender*/) {
     const Point place = result_dialog_position(frame.x(), frame.y(), frame.width(), frame.height());
     result_form->move(place.left, place.top);
 
-    switch (result_form->ShowModal()) {
+    const int answer = result_form->ShowModal();
+    // The next run wants two buffers again. After an undo both came back;
+    // after a result kept only the display's copy did (the display took the
+    // result itself), so the other is made ready while the user looks.
+    pixel_storage.prepare(size_t(width) * size_t(height));
+    switch (answer) {
     case Tresult_form::result_yes:
         break;
     case Tresult_form::result_yes_copy:

@@ -20,6 +20,7 @@
 #include "form.h"
 #include "picture.h"
 #include "picture_button.h"
+#include "pixel_storage.h"
 #include "result_unit.h"
 #include "slider.h"
 
@@ -79,6 +80,10 @@ class Tpd_form : public duskline::platform::Form {
     // read-out go by.
     int32_t image_width() const { return loaded_bitmap.width(); }
     int32_t image_height() const { return loaded_bitmap.height(); }
+    // Where every picture made while the window lives takes its pixels from:
+    // it keeps buffers of the picture's size and makes them ready ahead of a
+    // run, which takes two (its own copy and the display's).
+    duskline::PixelStorage pixel_storage{2};
     bool fit_suppressed = false;   // the next resize keeps the display size (set by paste)
     bool cancel_requested = false; // set by the cancel button, tested by a run
 
@@ -104,6 +109,7 @@ class Tpd_form : public duskline::platform::Form {
     void refresh_display();
 
     bool run_active_ = false;
+    const duskline::PixelStorage::Installed pixel_storage_installed_{pixel_storage};
 };
 
 // The built-in address of the help page.

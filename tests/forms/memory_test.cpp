@@ -143,9 +143,9 @@ TEST_F(MainWindowTest, EachPictureBufferThatCannotBeHadLeavesTheWindowWorking) {
         const WindowState before = WindowState::of(w);
         modals.seen.clear();
 
-        duskline::fail_pixel_allocations_after(c.allocations);
+        w.pixel_storage.fail_allocations_after(c.allocations);
         c.act();
-        duskline::fail_pixel_allocations_after(-1);
+        w.pixel_storage.fail_allocations_after(-1);
 
         ASSERT_EQ(modals.seen.size(), 1u); // the message, and no result dialog
         EXPECT_EQ(modals.seen[0].text.toStdString(), c.message);
@@ -327,7 +327,7 @@ TEST_F(MainWindowTest, TheLargestPictureAndACopyInASmallAddressSpace) {
         paste();
         QGuiApplication::clipboard()->setText("nothing to hold on to");
         // The buffers prepared for a run would come while the budget is set.
-        duskline::release_kept_pixels();
+        w.pixel_storage.release_kept();
     };
     const char* const paste_message =
         "shown: error: not enough memory to paste this picture \\(16384 x 16384 pixels\\)";
