@@ -257,6 +257,15 @@ def main():
     subprocess.run(["xdotool", "windowfocus", "--sync", str(box.id), "key", "Return"], check=True)
     time.sleep(0.3)
 
+    # Runs on a result kept: the run's snapshot is the darkened picture, and
+    # the picture as last loaded stays beside it.
+    results["run_after_yes_copy"], dialog = go()
+    desk.click(dialog, 264, 20)  # "yes"
+    time.sleep(0.3)
+    results["run_after_yes"], dialog = go()
+    desk.click(dialog, 173, 20)  # "no  -  undo"
+    time.sleep(0.3)
+
     paste(square_png, "image/png")
     results["paste_jpeg"] = paste(photo_jpg, "image/jpeg")
     results["paste_big"] = paste(big_png, "image/png")
@@ -272,7 +281,9 @@ def main():
           f"| xclip's transfer {ms(anchors['jpeg_transfer'])} + libvips decoding "
           f"{ms(anchors['jpeg_decode'])} = {ms(anchors['jpeg_transfer'] + anchors['jpeg_decode'])} |")
     print(f"| GO to \"good result?\", first run after the paste | {ms(results['first_run'])} | |")
-    print(f"| the same, second run | {ms(results['second_run'])} | |")
+    print(f"| the same, second run (after \"no  -  undo\") | {ms(results['second_run'])} | |")
+    print(f"| the same, after \"yes  -  copy image\" | {ms(results['run_after_yes_copy'])} | |")
+    print(f"| the same, after \"yes\" | {ms(results['run_after_yes'])} | |")
     print(f"| \"yes  -  copy image\" until xclip holds the whole PNG ({results['copied_mb']:.0f} MB) "
           f"| {ms(results['copy'])} (clipboard taken after {ms(results['copy_owned'])}); "
           f"longest wait for the window: "
