@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <new>
 #include <system_error>
@@ -107,7 +108,9 @@ struct PixelStorage::Shelf {
     std::mutex mutex; // guards what follows
     size_t size_in_use = 0;
     std::vector<Mapping> kept; // all of size_in_use pixels
+    size_t preparing = 0;      // the size a preparation under way writes; 0: none
     bool closed = false;
+    std::condition_variable ready; // a buffer prepared, or the preparation over
 
     void count_allocation() {
         int64_t left = allocations_before_failure.load(std::memory_order_relaxed);
@@ -137,9 +140,17 @@ struct PixelStorage::Shelf {
         // else: unmapped as the function returns, once the lock is let go
     }
 
-    // The worker thread's part of prepare(): up to `missing` buffers of count
-    // pixels, written in steps so that it stops soon when told to.
+    // The worker thread's part of prepare().
     void prepare(size_t count, size_t missing, uint64_t started) {
+        write_buffers(count, missing, started);
+        std::lock_guard lock(mutex);
+        preparing = 0;
+        ready.notify_all();
+    }
+
+    // Up to `missing` buffers of count pixels, written in steps so that it
+    // stops soon when told to.
+    void write_buffers(size_t count, size_t missing, uint64_t started) {
         for (size_t i = 0; i < missing; ++i) {
             Mapping buffer;
             try {
@@ -156,6 +167,7 @@ struct PixelStorage::Shelf {
             if (closed || generation != started || kept.size() >= slots)
                 return; // moved on, or served by buffers given back meanwhile
             kept.push_back(std::move(buffer));
+            ready.notify_all();
         }
     }
 
@@ -203,8 +215,12 @@ std::shared_ptr<uint32_t> PixelStorage::allocate(size_t count) {
     Mapping buffer;
     std::vector<Mapping> dropped; // given back once the lock is let go
     {
-        std::lock_guard lock(shelf_->mutex);
+        std::unique_lock lock(shelf_->mutex);
         dropped = shelf_->use_size(count);
+        // A buffer that the preparation is writing comes sooner than a fresh
+        // one, and with one thread writing instead of two.
+        shelf_->ready.wait(lock,
+                           [&] { return !shelf_->kept.empty() || shelf_->preparing != count; });
         if (!shelf_->kept.empty()) {
             buffer = std::move(shelf_->kept.back());
             shelf_->kept.pop_back();
@@ -229,6 +245,8 @@ void PixelStorage::prepare(size_t count) {
         if (uses_huge_pages(count) && count <= largest_prepared && !shelf_->closed)
             missing = shelf_->slots - shelf_->kept.size();
         started = shelf_->generation;
+        if (missing > 0)
+            shelf_->preparing = count;
     }
     if (missing == 0)
         return;
@@ -237,6 +255,8 @@ void PixelStorage::prepare(size_t count) {
             [shelf = shelf_, count, missing, started] { shelf->prepare(count, missing, started); });
     } catch (const std::system_error&) {
         // No thread to be had (memory is short): runs will allocate as they go.
+        std::lock_guard lock(shelf_->mutex);
+        shelf_->preparing = 0;
     }
 }
 

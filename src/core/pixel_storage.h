@@ -45,8 +45,9 @@ class PixelStorage {
     PixelStorage& operator=(const PixelStorage&) = delete;
 
     // A buffer of at least count pixels, uninitialised, given back here when
-    // the last owner lets go. Throws std::bad_alloc when the memory is not
-    // there.
+    // the last owner lets go: a kept one, else the one being prepared (once
+    // written), else a fresh one. Throws std::bad_alloc when the memory is
+    // not there.
     std::shared_ptr<uint32_t> allocate(size_t count);
 
     // Makes count the size in use (buffers of another size go) and, for a
