@@ -89,6 +89,14 @@ Mapping::~Mapping() {
 
 #endif
 
+// The storages installed, the current one last, and the current one again
+// for allocations to read without a lock.
+std::mutex installation_mutex;
+std::vector<PixelStorage*>& installations() {
+    // Never destroyed: an installation may end during static destruction.
+    static auto* storages = new std::vector<PixelStorage*>;
+    return *storages;
+}
 std::atomic<PixelStorage*> installed_storage{nullptr};
 
 } // namespace
@@ -293,11 +301,17 @@ void PixelStorage::fail_allocations_after(int64_t successes) {
     shelf_->allocations_before_failure = successes;
 }
 
-PixelStorage::Installed::Installed(PixelStorage& storage)
-    : previous_(installed_storage.exchange(&storage)) {}
+PixelStorage::Installed::Installed(PixelStorage& storage) : storage_(&storage) {
+    std::lock_guard lock(installation_mutex);
+    installations().push_back(storage_);
+    installed_storage = storage_;
+}
 
 PixelStorage::Installed::~Installed() {
-    installed_storage = previous_;
+    std::lock_guard lock(installation_mutex);
+    auto& storages = installations();
+    storages.erase(std::find(storages.rbegin(), storages.rend(), storage_).base() - 1);
+    installed_storage = storages.empty() ? nullptr : storages.back();
 }
 
 PixelStorage& current_pixel_storage() {

@@ -73,8 +73,9 @@ class PixelStorage {
     // value turns this off (the default). Kept buffers count as allocations.
     void fail_allocations_after(int64_t successes);
 
-    // Makes storage the current one for as long as it lives; the one current
-    // before comes back after.
+    // Makes storage the current one for as long as it lives. Installations
+    // may end in any order: the current storage is always the one installed
+    // last of those still installed.
     class Installed {
       public:
         explicit Installed(PixelStorage& storage);
@@ -83,7 +84,7 @@ class PixelStorage {
         Installed& operator=(const Installed&) = delete;
 
       private:
-        PixelStorage* previous_;
+        PixelStorage* storage_;
     };
 
   private:

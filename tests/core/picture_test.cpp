@@ -237,6 +237,15 @@ TEST(PixelStorage, PicturesTakeTheirPixelsFromTheStorageInstalled) {
             EXPECT_EQ(other.buffers_in_use(), 1u);
         }
         EXPECT_EQ(&duskline::current_pixel_storage(), &window);
+        {
+            // Two windows, the first closed first.
+            PixelStorage second(2);
+            auto first_installed = std::make_unique<PixelStorage::Installed>(window);
+            const PixelStorage::Installed second_installed(second);
+            first_installed.reset();
+            EXPECT_EQ(&duskline::current_pixel_storage(), &second);
+        }
+        EXPECT_EQ(&duskline::current_pixel_storage(), &window);
         made_before.reset(); // not the window's: it keeps nothing of it
         EXPECT_EQ(window.kept_sizes().size(), 0u);
         EXPECT_EQ(window.buffers_in_use(), 1u);
