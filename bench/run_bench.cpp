@@ -166,7 +166,7 @@ void BM_RunAfterEachAnswer(benchmark::State& state) {
         form.loaded_bitmap = picture;
         form.working_bitmap = picture;
         form.display_image->assign(picture);
-        form.pixel_storage.prepare(size_t(width) * height); // as a paste does
+        form.pixel_storage.prepare(size_t(width) * height, 2); // as a paste does
         form.show();
         form.FormResize(&form);
         QApplication::processEvents();

@@ -241,7 +241,7 @@ std::shared_ptr<uint32_t> PixelStorage::allocate(size_t count) {
     return {std::exchange(buffer.pixels, nullptr), Shelf::GiveBack{shelf_, count, bytes}};
 }
 
-void PixelStorage::prepare(size_t count) {
+void PixelStorage::prepare(size_t count, size_t buffers) {
     std::lock_guard preparing(preparation_mutex_);
     stop_preparation();
     std::vector<Mapping> dropped;
@@ -250,8 +250,10 @@ void PixelStorage::prepare(size_t count) {
     {
         std::lock_guard lock(shelf_->mutex);
         dropped = shelf_->use_size(count);
-        if (uses_huge_pages(count) && count <= largest_prepared && !shelf_->closed)
-            missing = shelf_->slots - shelf_->kept.size();
+        const size_t wanted = std::min(buffers, shelf_->slots);
+        if (uses_huge_pages(count) && count <= largest_prepared && !shelf_->closed &&
+            shelf_->kept.size() < wanted)
+            missing = wanted - shelf_->kept.size();
         started = shelf_->generation;
         if (missing > 0)
             shelf_->preparing = count;

@@ -51,10 +51,11 @@ class PixelStorage {
     std::shared_ptr<uint32_t> allocate(size_t count);
 
     // Makes count the size in use (buffers of another size go) and, for a
-    // large picture, fills the free slots with buffers of count pixels,
-    // written on a worker thread; not for very large pictures, nor when
-    // memory is short. A preparation under way stops first.
-    void prepare(size_t count);
+    // large picture, sees that `buffers` of count pixels (at most the slots)
+    // are kept: the missing ones are written on a worker thread; not for
+    // very large pictures, nor when memory is short. A preparation under way
+    // stops first.
+    void prepare(size_t count, size_t buffers);
 
     // Drops the kept buffers, once a preparation under way has stopped.
     void release_kept();

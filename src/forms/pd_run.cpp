@@ -74,7 +74,7 @@ void Tpd_form::go_buttonClick(QObject* /*sender*/) {
 
     // The snapshot for cancel and undo; it shares the pixels until the first
     // row is written.
-    const Picture undo_bitmap = working_bitmap;
+    Picture undo_bitmap = working_bitmap;
 
     const extended darken_amount =
         darken_amount_from(intensity_trackbar->position(), intensity_trackbar->max());
@@ -170,23 +170,27 @@ void Tpd_form::go_buttonClick(QObject* /*sender*/) {
     result_form->move(place.left, place.top);
 
     const int answer = result_form->ShowModal();
-    // The next run wants two buffers again. After an undo both came back;
-    // after a result kept only the display's copy did (the display took the
-    // result itself), so the other is made ready while the user looks.
-    pixel_storage.prepare(size_t(width) * size_t(height));
-    switch (answer) {
-    case Tresult_form::result_yes:
-        break;
-    case Tresult_form::result_yes_copy:
-        copy_button->click_from_program();
-        break;
-    default: // "no  -  undo", or the dialog closed any other way
+    if (answer == Tresult_form::result_yes || answer == Tresult_form::result_yes_copy) {
+        undo_bitmap = Picture(); // no undo now: its buffer comes back unless restore needs it
+    } else {                     // "no  -  undo", or the dialog closed any other way
         working_bitmap = undo_bitmap;
         refresh_display();
-        break;
     }
+    // The next run wants its buffers again. Those that came back serve it
+    // (after an undo, all of them); the rest are made ready while the user
+    // looks, or reads the message of the copy.
+    pixel_storage.prepare(size_t(width) * size_t(height), buffers_a_run_takes());
+    if (answer == Tresult_form::result_yes_copy)
+        copy_button->click_from_program();
     top_marker_panel->show();
     bottom_marker_panel->show();
+}
+
+// A run takes a buffer for its own copy of the picture (its snapshot for undo
+// keeps the one it starts from) and, when the display shows the rows as they
+// are done, one for the display's copy.
+size_t Tpd_form::buffers_a_run_takes() const {
+    return show_progress_checkbox->isChecked() ? 2 : 1;
 }
 
 void Tpd_form::cancel_buttonClick(QObject* /*sender*/) {

@@ -82,7 +82,7 @@ class Tpd_form : public duskline::platform::Form {
     int32_t image_height() const { return loaded_bitmap.height(); }
     // Where every picture made while the window lives takes its pixels from:
     // it keeps buffers of the picture's size and makes them ready ahead of a
-    // run, which takes two (its own copy and the display's).
+    // run, which takes at most two (its own copy and the display's).
     duskline::PixelStorage pixel_storage{2};
     bool fit_suppressed = false;   // the next resize keeps the display size (set by paste)
     bool cancel_requested = false; // set by the cancel button, tested by a run
@@ -107,6 +107,8 @@ class Tpd_form : public duskline::platform::Form {
     void refresh_display_rows(int32_t first, int32_t count);
     // Brings the whole display up to date and repaints it at once.
     void refresh_display();
+    // How many picture buffers the next run will take.
+    size_t buffers_a_run_takes() const;
 
     bool run_active_ = false;
     const duskline::PixelStorage::Installed pixel_storage_installed_{pixel_storage};

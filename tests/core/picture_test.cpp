@@ -104,6 +104,7 @@ enum class Act { allocate, release, prepare };
 struct Step {
     Act act;
     size_t count;
+    size_t buffers = 2; // to prepare
 };
 
 // The pixel counts of the buffers that storage keeps after the steps (and
@@ -124,7 +125,7 @@ std::vector<size_t> kept_after(PixelStorage& storage, const std::vector<Step>& s
             break;
         }
         case Act::prepare:
-            storage.prepare(step.count);
+            storage.prepare(step.count, step.buffers);
             break;
         }
     }
@@ -184,6 +185,13 @@ TEST(PixelStorage, KeepsBuffersOfTheSizeInUseUpToItsSlots) {
         {"a picture of the size being prepared takes the buffer under way",
          {{prepare, size_a}, {allocate, size_a}},
          {size_a}},
+        {"a preparation of one buffer", {{prepare, size_b, 1}}, {size_b}},
+        {"a preparation of one buffer, one kept",
+         {{allocate, size_b}, {release, size_b}, {prepare, size_b, 1}},
+         {size_b}},
+        {"a preparation of more buffers than there are slots",
+         {{prepare, size_b, 3}},
+         {size_b, size_b}},
         {"a preparation while the slots are full",
          {{prepare, size_b}, {prepare, size_b}},
          {size_b, size_b}},
@@ -261,7 +269,7 @@ TEST(PixelStorage, BuffersMayOutliveTheirStorage) {
         const PixelStorage::Installed installed(storage);
         held = Picture(2048, 2048);
         held.set_pixel(1, 1, 7);
-        storage.prepare(size_t(1) << 24); // and a preparation under way as it goes
+        storage.prepare(size_t(1) << 24, 2); // and a preparation under way as it goes
     }
     EXPECT_EQ(held.pixel(1, 1), 7u);
     held = Picture(); // back to the system (AddressSanitizer would see a fault)
@@ -275,8 +283,8 @@ TEST(PixelStorage, PreparingAgainWhileAPreparationRunsGoesOn) {
     std::promise<void> prepared;
     std::future<void> done = prepared.get_future();
     std::thread([&] {
-        storage.prepare(big);
-        storage.prepare(big + 1);
+        storage.prepare(big, 2);
+        storage.prepare(big + 1, 2);
         prepared.set_value();
     }).detach();
     for (int i = 0; i < 4; ++i)

@@ -154,6 +154,38 @@ TEST_F(MainWindowTest, EachPictureBufferThatCannotBeHadLeavesTheWindowWorking) {
     }
 }
 
+// The buffers a run takes are ready before it starts, whatever the user
+// answered last, so no run waits for fresh memory; and none of another size
+// is kept.
+TEST_F(MainWindowTest, TheNextRunsBuffersAreReadyAfterEveryAnswer) {
+    Tpd_form& w = *form();
+    auto paste = [&](int width, int height) {
+        put_picture_on_clipboard(width, height);
+        QTest::mouseClick(w.paste_button, Qt::LeftButton);
+    };
+    auto kept = [&w] {
+        w.pixel_storage.wait_for_preparation();
+        return w.pixel_storage.kept_sizes();
+    };
+    const size_t pixels = 2048 * 1536; // 12 MiB: a large buffer
+    paste(2048, 1536);
+    EXPECT_EQ(kept(), std::vector<size_t>(2, pixels)); // its own copy and the display's
+    for (const char* answer :
+         {"no  -  undo", "yes", "yes", "yes  -  copy image", "no  -  undo", "yes"}) {
+        SCOPED_TRACE(answer);
+        modals.then(ModalWatch::click(answer));
+        QTest::mouseClick(w.go_button, Qt::LeftButton);
+        EXPECT_EQ(kept(), std::vector<size_t>(2, pixels));
+    }
+    QTest::mouseClick(w.restore_button, Qt::LeftButton);
+    EXPECT_EQ(kept(), std::vector<size_t>(2, pixels));
+
+    // Without the rows shown as they are done, a run takes no display copy.
+    w.show_progress_checkbox->setChecked(false);
+    paste(2048, 1024);
+    EXPECT_EQ(kept(), std::vector<size_t>(1, 2048 * 1024));
+}
+
 // ---------------------------------------------------------------------------
 // A real shortage: a child process with a small address space.
 
