@@ -171,8 +171,11 @@ void Tpd_form::go_buttonClick(QObject* /*sender*/) {
 
     const int answer = result_form->ShowModal();
     if (answer == Tresult_form::result_yes || answer == Tresult_form::result_yes_copy) {
-        undo_bitmap = Picture(); // no undo now: its buffer comes back unless restore needs it
-    } else {                     // "no  -  undo", or the dialog closed any other way
+        // No undo now: the snapshot's buffer comes back, unless the picture
+        // as last loaded holds it too.
+        undo_bitmap = Picture();
+    } else {
+        // "no  -  undo", or the dialog closed any other way.
         working_bitmap = undo_bitmap;
         refresh_display();
     }
