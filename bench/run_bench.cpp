@@ -4,16 +4,22 @@
 // following ones, in ns per processed pixel and per picture pixel, with the
 // peak memory of the process during the runs. The picture arrives as a paste
 // leaves it: the loaded, working and displayed pictures share one buffer, so
-// the first run meets fresh memory for its own two.
+// the first run meets fresh memory for its own two. Then the runs a user
+// takes after a paste, an undo and a result kept, each a while after the
+// last.
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QThread>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
@@ -64,15 +70,26 @@ void reset_peak() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-// Answers the result dialog with "yes" as soon as it is shown, noting when.
+// The page faults the calling thread has taken so far.
+long page_faults() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
+// Answers the result dialog as soon as it is shown ("yes" unless told),
+// noting when and the page faults taken until then.
 class DialogAnswerer : public QObject {
   public:
+    int answer = Tresult_form::result_yes;
     Clock::time_point shown;
+    long faults_when_shown = 0;
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show) {
             shown = Clock::now();
+            faults_when_shown = page_faults();
             auto* dialog = static_cast<QDialog*>(watched);
-            QTimer::singleShot(0, [dialog] { dialog->done(Tresult_form::result_yes); });
+            QTimer::singleShot(0, [dialog, answer = answer] { dialog->done(answer); });
         }
         return QObject::eventFilter(watched, event);
     }
@@ -126,5 +143,57 @@ BENCHMARK(BM_WholeRun)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(4);
+
+// The runs a user takes on one picture just pasted, each a while after the
+// last (the user looks, and sets the lines): after the paste, after "no  -
+// undo", after "yes" and after "yes" again. For each, GO to the result dialog
+// (the best of the iterations) and the page faults the user-interface thread
+// takes on the way (the most of them): memory written for the first time
+// shows there, however busy the machine.
+void BM_RunAfterEachAnswer(benchmark::State& state) {
+    application();
+    const duskline::Picture picture = synthetic_picture();
+    const struct {
+        const char* after;
+        int answer; // to this run's dialog
+    } runs[] = {{"paste", Tresult_form::result_undo},
+                {"no", Tresult_form::result_yes},
+                {"yes", Tresult_form::result_yes},
+                {"yes_again", Tresult_form::result_undo}};
+    std::vector<double> best_ms(std::size(runs), 1e300);
+    std::vector<long> most_faults(std::size(runs), 0);
+    for (auto _ : state) {
+        Tpd_form window;
+        Tpd_form_probe form(window);
+        DialogAnswerer answerer;
+        duskline::platform::qt::widget(form.result_form)->installEventFilter(&answerer);
+        form.loaded_bitmap = picture;
+        form.working_bitmap = picture;
+        form.display_image.assign(picture);
+        form.pixel_storage.prepare(size_t(width) * height, 2); // as a paste does
+        window.show();
+        form.FormResize();
+        QApplication::processEvents();
+        double total_ms = 0;
+        for (size_t i = 0; i < std::size(runs); ++i) {
+            QThread::msleep(500);
+            answerer.answer = runs[i].answer;
+            const long faults = page_faults();
+            const auto start = Clock::now();
+            form.go_buttonClick();
+            const double ms =
+                std::chrono::duration<double, std::milli>(answerer.shown - start).count();
+            total_ms += ms;
+            best_ms[i] = std::min(best_ms[i], ms);
+            most_faults[i] = std::max(most_faults[i], answerer.faults_when_shown - faults);
+        }
+        state.SetIterationTime(total_ms / 1000);
+    }
+    for (size_t i = 0; i < std::size(runs); ++i) {
+        state.counters[std::string("after_") + runs[i].after + "_ms"] = best_ms[i];
+        state.counters[std::string("after_") + runs[i].after + "_faults"] = double(most_faults[i]);
+    }
+}
+BENCHMARK(BM_RunAfterEachAnswer)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 } // namespace

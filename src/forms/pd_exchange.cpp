@@ -48,8 +48,8 @@ void Tpd_form::paste_buttonClick() {
     // The loaded and the working picture share the pixels until a run writes.
     loaded_bitmap = pasted;
     working_bitmap = pasted;
-    // A run of this picture will want two more buffers of its size.
-    prepare_pixels(size_t(image_width()) * size_t(image_height()));
+    // A run of this picture will want buffers of its size.
+    pixel_storage.prepare(size_t(image_width()) * size_t(image_height()), buffers_a_run_takes());
 
     const Size size = fit_into_display(image_width(), image_height(), display_image->width(),
                                        display_image->height());

@@ -155,17 +155,28 @@ void Tpd_form::go_buttonClick() {
 
     const int answer = result_form->ShowModal();
     run.enter(RunPhase::answered);
-    switch (answer) {
-    case Tresult_form::result_yes:
-        break;
-    case Tresult_form::result_yes_copy:
-        copy_button->click_from_program();
-        break;
-    default: // "no  -  undo", or the dialog closed any other way
+    if (answer == Tresult_form::result_yes || answer == Tresult_form::result_yes_copy) {
+        // No undo now: the snapshot's buffer comes back, unless the picture
+        // as last loaded holds it too.
+        run.forget_undo();
+    } else {
+        // "no  -  undo", or the dialog closed any other way.
         working_bitmap = run.undo_bitmap();
         refresh_display();
-        break;
     }
+    // The next run wants its buffers again. Those that came back serve it
+    // (after an undo, all of them); the rest are made ready while the user
+    // looks, or reads the message of the copy.
+    pixel_storage.prepare(size_t(width) * size_t(height), buffers_a_run_takes());
+    if (answer == Tresult_form::result_yes_copy)
+        copy_button->click_from_program();
+}
+
+// A run takes a buffer for its own copy of the picture (its snapshot for undo
+// keeps the one it starts from) and, when the display shows the rows as they
+// are done, one for the display's copy.
+size_t Tpd_form::buffers_a_run_takes() const {
+    return show_progress_checkbox->checked() ? 2 : 1;
 }
 
 void Tpd_form::cancel_buttonClick() {

@@ -17,6 +17,7 @@
 #include "form.h"
 #include "picture.h"
 #include "picture_button.h"
+#include "pixel_storage.h"
 #include "result_unit.h"
 #include "run_state.h"
 #include "slider.h"
@@ -60,6 +61,8 @@ class Tpd_form : public duskline::platform::Form {
     void refresh_display_rows(int32_t first, int32_t count);
     // Brings the whole display up to date and repaints it at once.
     void refresh_display();
+    // How many picture buffers the next run will take.
+    size_t buffers_a_run_takes() const;
 
     // The controls, in the order the window declares them.
     std::unique_ptr<duskline::platform::DisplayImage> display_image;
@@ -95,12 +98,17 @@ class Tpd_form : public duskline::platform::Form {
     // read-out go by.
     int32_t image_width() const { return loaded_bitmap.width(); }
     int32_t image_height() const { return loaded_bitmap.height(); }
+    // Where every picture made while the window lives takes its pixels from:
+    // it keeps buffers of the picture's size and makes them ready ahead of a
+    // run, which takes at most two (its own copy and the display's).
+    duskline::PixelStorage pixel_storage{2};
     bool fit_suppressed = false; // the next resize keeps the display size (set by paste)
     RunState run;                // the darkening run, and the busy rule
 
     // The dialog each completed run asks "good result?" with; made with the
     // window, which shows it from go_buttonClick.
     const std::unique_ptr<Tresult_form> result_form;
+    const duskline::PixelStorage::Installed pixel_storage_installed_{pixel_storage};
 };
 
 // The built-in address of the help page.

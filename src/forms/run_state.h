@@ -65,6 +65,9 @@ class RunState {
     void end();
 
     const duskline::Picture& undo_bitmap() const { return undo_bitmap_; }
+    // The result is kept: there is nothing to undo, and the snapshot's
+    // buffer can serve the next run.
+    void forget_undo() { undo_bitmap_ = duskline::Picture(); }
     FramePacing& pacing() { return pacing_; }
 
     // Set by the cancel button and by closing the window, tested by the run

@@ -92,9 +92,9 @@ TEST_F(MainWindowTest, PasteThatFailsChangesNothing) {
         const int client_width = w.form.client_width(), client_height = w.form.client_height();
         modals.seen.clear();
 
-        duskline::fail_pixel_allocations_after(c.allocations);
+        w.pixel_storage.fail_allocations_after(c.allocations);
         click(w.paste_button);
-        duskline::fail_pixel_allocations_after(-1);
+        w.pixel_storage.fail_allocations_after(-1);
 
         ASSERT_EQ(modals.seen.size(), 1u);
         EXPECT_EQ(modals.seen[0].text.toStdString(), c.message);

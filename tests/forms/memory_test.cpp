@@ -144,15 +144,47 @@ TEST_F(MainWindowTest, EachPictureBufferThatCannotBeHadLeavesTheWindowWorking) {
         const WindowState before = WindowState::of(w);
         modals.seen.clear();
 
-        duskline::fail_pixel_allocations_after(c.allocations);
+        w.pixel_storage.fail_allocations_after(c.allocations);
         c.act();
-        duskline::fail_pixel_allocations_after(-1);
+        w.pixel_storage.fail_allocations_after(-1);
 
         ASSERT_EQ(modals.seen.size(), 1u); // the message, and no result dialog
         EXPECT_EQ(modals.seen[0].text.toStdString(), c.message);
         expect_unchanged(before, w);
         expect_window_works(w, modals);
     }
+}
+
+// The buffers a run takes are ready before it starts, whatever the user
+// answered last, so no run waits for fresh memory; and none of another size
+// is kept.
+TEST_F(MainWindowTest, TheNextRunsBuffersAreReadyAfterEveryAnswer) {
+    Tpd_form_probe& w = window();
+    auto paste = [&](int width, int height) {
+        put_picture_on_clipboard(width, height);
+        click(w.paste_button);
+    };
+    auto kept = [&w] {
+        w.pixel_storage.wait_for_preparation();
+        return w.pixel_storage.kept_sizes();
+    };
+    const size_t pixels = 2048 * 1536; // 12 MiB: a large buffer
+    paste(2048, 1536);
+    EXPECT_EQ(kept(), std::vector<size_t>(2, pixels)); // its own copy and the display's
+    for (const char* answer :
+         {"no  -  undo", "yes", "yes", "yes  -  copy image", "no  -  undo", "yes"}) {
+        SCOPED_TRACE(answer);
+        modals.then(ModalWatch::click(answer));
+        click(w.go_button);
+        EXPECT_EQ(kept(), std::vector<size_t>(2, pixels));
+    }
+    click(w.restore_button);
+    EXPECT_EQ(kept(), std::vector<size_t>(2, pixels));
+
+    // Without the rows shown as they are done, a run takes no display copy.
+    w.show_progress_checkbox.set_checked(false);
+    paste(2048, 1024);
+    EXPECT_EQ(kept(), std::vector<size_t>(1, 2048 * 1024));
 }
 
 // ---------------------------------------------------------------------------
@@ -329,7 +361,7 @@ TEST_F(MainWindowTest, TheLargestPictureAndACopyInASmallAddressSpace) {
         paste();
         QGuiApplication::clipboard()->setText("nothing to hold on to");
         // The buffers prepared for a run would come while the budget is set.
-        duskline::release_kept_pixels();
+        w.pixel_storage.release_kept();
     };
     const char* const paste_message =
         "shown: error: not enough memory to paste this picture \\(16384 x 16384 pixels\\)";

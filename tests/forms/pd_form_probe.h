@@ -24,7 +24,8 @@ class Tpd_form_probe {
           show_progress_checkbox(*window.show_progress_checkbox), go_button(*window.go_button),
           Label2(*window.Label2), cancel_button(*window.cancel_button),
           loaded_bitmap(window.loaded_bitmap), working_bitmap(window.working_bitmap),
-          fit_suppressed(window.fit_suppressed), result_form(*window.result_form) {}
+          fit_suppressed(window.fit_suppressed), pixel_storage(window.pixel_storage),
+          result_form(*window.result_form) {}
 
     Tpd_form& form;
     duskline::platform::DisplayImage& display_image;
@@ -51,6 +52,7 @@ class Tpd_form_probe {
     duskline::Picture& loaded_bitmap;
     duskline::Picture& working_bitmap;
     bool& fit_suppressed;
+    duskline::PixelStorage& pixel_storage;
     Tresult_form& result_form;
 
     int32_t image_width() const { return form.image_width(); }

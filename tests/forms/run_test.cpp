@@ -202,9 +202,9 @@ TEST_F(MainWindowTest, RunWithoutMemoryIsUndoneWithItsOwnMessage) {
     for (const int64_t allocations : {0, 1}) {
         SCOPED_TRACE(allocations);
         modals.seen.clear();
-        duskline::fail_pixel_allocations_after(allocations);
+        w.pixel_storage.fail_allocations_after(allocations);
         click_go();
-        duskline::fail_pixel_allocations_after(-1);
+        w.pixel_storage.fail_allocations_after(-1);
 
         ASSERT_EQ(modals.seen.size(), 1u); // the message, no result dialog
         EXPECT_EQ(modals.seen[0].text,

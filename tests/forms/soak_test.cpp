@@ -1,8 +1,10 @@
 // A long session: cycle after cycle of paste, run and undo, run and keep,
 // copy, restore, with pictures of changing sizes, for about half a minute.
 // Every cycle does what it should, and the session holds no more at its end
-// than after its first cycle: resident memory within a small margin, exactly
-// as many objects, windows, timers and open files, and no more threads.
+// than after its first round of sizes: exactly as many picture buffers in use
+// and kept, objects, windows, timers and open files, no more threads, and the
+// heap and resident memory within a small margin.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -56,8 +58,21 @@ size_t threads_once_settled() {
     return threads;
 }
 
+// Bytes the heap has handed out and not had back.
+size_t heap_in_use() {
+#if defined(__GLIBC__)
+    const struct mallinfo2 heap = mallinfo2();
+    return heap.uordblks + heap.hblkhd;
+#else
+    return 0;
+#endif
+}
+
 // What a session could pile up.
 struct Holdings {
+    size_t pixel_buffers = 0; // in use: the pictures' and the clipboard's
+    size_t kept_buffers = 0;  // the window's, for its runs
+    size_t heap = 0;
     size_t resident = 0;
     size_t objects = 0; // the application's, every widget's and everything they own
     size_t widgets = 0;
@@ -66,9 +81,19 @@ struct Holdings {
     size_t threads = 0;
     size_t open_files = 0;
 
-    static Holdings now() {
+    static Holdings now(Tpd_form_probe& w) {
         Holdings h;
         h.threads = threads_once_settled();
+        w.pixel_storage.wait_for_preparation();
+        h.pixel_buffers = w.pixel_storage.buffers_in_use();
+        h.kept_buffers = w.pixel_storage.kept_sizes().size();
+        h.heap = heap_in_use();
+        // Free memory that the heap holds on to, above all in the arenas of
+        // worker threads come and gone (how much depends on how the threads
+        // met, so on the machine's load), is no leak: it goes back first.
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
         h.resident = resident_bytes();
         QList<QObject*> objects = qApp->findChildren<QObject*>();
         objects << qApp;
@@ -104,8 +129,8 @@ TEST_F(MainWindowTest, ALongSessionLeavesNothingBehind) {
     Tpd_form_probe& w = window();
     // Large (huge pages, kept and prepared buffers) and small, taken from PNG
     // data and from an image of this process in turn; the first is the
-    // largest, so that the first cycle already needs all the memory any
-    // cycle needs.
+    // largest, so that the first round already needs all the memory any
+    // round needs.
     const QSize sizes[] = {{2400, 1600}, {300, 200}, {1600, 1200}, {900, 1400}, {2000, 1000}};
     std::vector<QByteArray> pngs;
     for (const QSize& size : sizes)
@@ -147,27 +172,35 @@ TEST_F(MainWindowTest, ALongSessionLeavesNothingBehind) {
         EXPECT_EQ(modals.seen[2].text, copied_message);
     };
 
-    // Whole rounds of the sizes for about half a minute (fewer under the
-    // sanitizers, which are slower), then one cycle more: the last cycle is
-    // of the same size as the first.
+    // A first round of the sizes and one cycle more warms what a session
+    // warms once (Qt's plugins and caches); then whole rounds for about half
+    // a minute (fewer under the sanitizers, which are slower): the last cycle
+    // is of the same size as the one before the first count.
     constexpr size_t most_rounds = 40;
+    size_t n = 0;
+    while (n <= std::size(sizes) && !HasFatalFailure())
+        cycle(n++);
+    const Holdings first = Holdings::now(w);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    cycle(0);
-    const Holdings first = Holdings::now();
-    size_t n = 1;
     for (size_t round = 0;
          round < most_rounds && (round < 2 || std::chrono::steady_clock::now() < end); ++round)
         for (size_t i = 0; i < std::size(sizes) && !HasFatalFailure(); ++i)
             cycle(n++);
-    const Holdings last = Holdings::now();
+    const Holdings last = Holdings::now(w);
     RecordProperty("cycles", int(n));
 
+    EXPECT_EQ(last.pixel_buffers, first.pixel_buffers);
+    EXPECT_EQ(last.kept_buffers, first.kept_buffers);
     // The sanitizer keeps freed memory aside for a while to catch its use,
-    // so resident memory says nothing there; it reports leaks itself.
+    // so the heap and resident memory say nothing there; it reports leaks
+    // itself.
     if (!address_sanitizer) {
+        EXPECT_LE(last.heap, first.heap + (8u << 20))
+            << "after the first round " << (first.heap >> 10) << " KiB, after " << n
+            << " cycles: " << (last.heap >> 10) << " KiB";
         EXPECT_LE(last.resident, first.resident + (32u << 20))
-            << "after the first cycle " << (first.resident >> 20) << " MiB, after " << n << ": "
-            << (last.resident >> 20) << " MiB";
+            << "after the first round " << (first.resident >> 20) << " MiB, after " << n
+            << " cycles: " << (last.resident >> 20) << " MiB";
     }
     EXPECT_EQ(last.objects, first.objects);
     EXPECT_EQ(last.widgets, first.widgets);

@@ -93,9 +93,9 @@ TEST(Clipboard, DecodingTakesOnePictureBufferAndNamesTheSizeWhenShort) {
                  {"16-bit grey PNG", png_of(grey16)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        fail_pixel_allocations_after(1); // the picture's own buffer, nothing more
+        current_pixel_storage().fail_allocations_after(1); // the picture's own buffer, nothing more
         EXPECT_EQ(decode_picture(c.bytes).width(), 40);
-        fail_pixel_allocations_after(0);
+        current_pixel_storage().fail_allocations_after(0);
         try {
             decode_picture(c.bytes);
             ADD_FAILURE() << "decoded without memory";
@@ -103,7 +103,7 @@ TEST(Clipboard, DecodingTakesOnePictureBufferAndNamesTheSizeWhenShort) {
             EXPECT_EQ(short_of.width, 40);
             EXPECT_EQ(short_of.height, 30);
         }
-        fail_pixel_allocations_after(-1);
+        current_pixel_storage().fail_allocations_after(-1);
     }
 }
 
