@@ -1,33 +1,32 @@
-#!/ usr / bin / python3
-""
-    "Big photographs in and out, timed as a user lives them.
+#!/usr/bin/python3
+"""Big photographs in and out, timed as a user lives them.
 
-    Runs the real program in the X server it is started
-    in(bench / desktop_bench.sh starts Xvfb),
-    with the real clipboard : another program(xclip)
-offers a 6000 x 4000 photograph, the program pastes it, darkens it and copies the result,
-    and xclip reads the PNG
-            back.Each step is timed from the
-            click(sent with the XTEST extension) to what the user sees
-    : the window taking the
-      new picture's size, the result dialog appearing, the other program holding the whole PNG
-          .Beside each,
-    what the machine's own tools take for the same work, measured in the same run
-        .
+Runs the real program in the X server it is started in (bench/desktop_bench.sh
+starts Xvfb), with the real clipboard: another program (xclip) offers a
+6000 x 4000 photograph, the program pastes it, darkens it and copies the
+result, and xclip reads the PNG back. Each step is timed from the click (sent
+with the XTEST extension) to what the user sees: the window taking the new
+picture's size, the result dialog appearing, the other program holding the
+whole PNG. Beside each, what the machine's own tools take for the same work,
+measured in the same run.
 
-    desktop_bench.py<duskline><picture_tool><sample photograph><work dir> ""
-                                                                          "
-    import os import select import subprocess import sys import threading import time
+    desktop_bench.py <duskline> <picture_tool> <sample photograph> <work dir>
+"""
+import os
+import select
+import subprocess
+import sys
+import threading
+import time
 
-    from Xlib import X,
-    display,
-    protocol from Xlib.ext import xtest
+from Xlib import X, display, protocol
+from Xlib.ext import xtest
 
-    PROGRAM,
-    TOOL, SAMPLE,
-    WORK = sys.argv [1:5] MAIN_TITLE = "        duskline  utility" DIALOG_TITLE = "    finished"
+PROGRAM, TOOL, SAMPLE, WORK = sys.argv[1:5]
+MAIN_TITLE = "        duskline  utility"
+DIALOG_TITLE = "    finished"
 
-    started = [] #processes this script started; ended by their id
+started = []  # processes this script started; ended by their id
 
 
 def run_quiet(*args, **kwargs):
@@ -106,7 +105,7 @@ class Pinger(threading.Thread):
         super().__init__(daemon=True)
         self.d = display.Display()
         self.root = self.d.screen().root
-#Qt answers on the root window, to those who watch its structure.
+        # Qt answers on the root window, to those who watch its structure.
         self.root.change_attributes(event_mask=X.StructureNotifyMask)
         self.window = self.d.create_resource_object("window", window_id)
         self.protocols = self.d.intern_atom("WM_PROTOCOLS")
@@ -179,7 +178,7 @@ def main():
         if not os.path.exists(path):
             run_quiet(TOOL, "photo", SAMPLE, str(w), str(h), path, jpg)
 
-#The machine's own tools on the same files.
+    # The machine's own tools on the same files.
     anchors = {}
     for name, path, mime in (("png", photo_png, "image/png"), ("jpeg", photo_jpg, "image/jpeg")):
         offer = Offer(path, mime)
@@ -201,8 +200,8 @@ def main():
         return main_window.get_geometry().height
 
     def click_button(x, top_in_layout):
-#The buttons keep their distance to the window's bottom edge (640
-#high as laid out).
+        # The buttons keep their distance to the window's bottom edge (640
+        # high as laid out).
         return desk.click(main_window, x, client_height() - (640 - top_in_layout) + 12)
 
     def paste(path, mime):
@@ -234,7 +233,7 @@ def main():
     time.sleep(0.3)
     results["second_run"], dialog = go()
 
-#"yes  -  copy image", until another program holds the whole PNG.
+    # "yes  -  copy image", until another program holds the whole PNG.
     pinger = Pinger(main_window.id)
     pinger.start()
     time.sleep(0.2)
@@ -258,8 +257,8 @@ def main():
     subprocess.run(["xdotool", "windowfocus", "--sync", str(box.id), "key", "Return"], check=True)
     time.sleep(0.3)
 
-#Runs on a result kept : the run's snapshot is the darkened picture, and
-#the picture as last loaded stays beside it.
+    # Runs on a result kept: the run's snapshot is the darkened picture, and
+    # the picture as last loaded stays beside it.
     results["run_after_yes_copy"], dialog = go()
     desk.click(dialog, 264, 20)  # "yes"
     time.sleep(0.3)
