@@ -2,13 +2,20 @@
 # Starts the Windows program (duskline.exe, `make windows`) under Wine in a
 # fresh Xvfb, waits for its main window, checks on a screenshot that it shows
 # the sample photograph, then closes it with Alt+F4 and checks that the
-# program ends by itself with status 0.
-#   scripts/windows-program-test.sh [duskline.exe, default build-windows/src/duskline.exe]
+# program ends by itself with status 0. Given the Linux build's picture tool
+# (tests/e2e/picture_tool.cpp) and the sample as the build decoded it, it
+# also runs GO, answers "yes  -  copy image", reads the copy with xclip while
+# the program runs and checks every pixel against the transform. That part
+# is not yet solid: the click on the dialog sometimes comes too early, and
+# Alt+F4 after it does not always reach the main window.
+#   scripts/windows-program-test.sh [duskline.exe [e2e_picture_tool sample.png]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 exe=$(realpath "${1:-build-windows/src/duskline.exe}")
+picture_tool=${2:-}
+sample=${3:-}
 
-scripts/install-deps.sh wine64 xvfb xdotool x11-apps python3
+scripts/install-deps.sh wine64 xvfb xdotool x11-apps python3 xclip
 
 # Debian's wine64 package keeps its loader outside PATH unless "wine" is
 # installed as well.
@@ -88,7 +95,37 @@ if len(colours) < 1000:
     sys.exit("FAIL: the window does not show the sample photograph")
 PYTHON
 
-# Alt+F4 as a user closes it; the program ends by itself.
+if [ -n "$picture_tool" ]; then
+    xdotool mousemove --window "$window" 566 607 click 1 # GO (532, 593, 69 x 29)
+    dialog=""
+    for _ in $(seq 100); do
+        dialog=$(xdotool search --onlyvisible --name 'finished$' 2>/dev/null | head -1) || true
+        [ -n "$dialog" ] && break
+        sleep 0.2
+    done
+    [ -n "$dialog" ] || { echo "FAIL: no result dialog after GO" >&2; exit 1; }
+    sleep 0.5
+    # "yes  -  copy image" (310, 8, 140 x 25), below the caption Wine draws.
+    xdotool mousemove --window "$dialog" 380 40 click 1
+    copied=""
+    for _ in $(seq 50); do
+        copied=$(xdotool search --onlyvisible --name '^duskline$' 2>/dev/null | head -1) || true
+        [ -n "$copied" ] && break
+        sleep 0.2
+    done
+    [ -n "$copied" ] || { echo "FAIL: no message after copy" >&2; exit 1; }
+    xclip -selection clipboard -t image/png -o >"$work/copied.png"
+    "$picture_tool" check "$sample" "$work/copied.png"
+    # Its "OK" button, centred at the bottom of the box.
+    eval "$(xdotool getwindowgeometry --shell "$copied")"
+    xdotool mousemove --window "$copied" $((WIDTH / 2)) $((HEIGHT - 20)) click 1
+    sleep 0.5
+fi
+
+# Alt+F4 as a user closes it; the program ends by itself. A click on the
+# window's background first makes it the active window (no window manager).
+xdotool mousemove --window "$window" 5 5 click 1
+sleep 0.3
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
 xdotool key --clearmodifiers alt+F4
 SECONDS=0
@@ -96,7 +133,8 @@ while kill -0 "$program_pid" 2>/dev/null && [ "$SECONDS" -lt 30 ]; do
     sleep 0.2
 done
 if kill -0 "$program_pid" 2>/dev/null; then
-    echo "FAIL: duskline.exe did not end within 30 s of Alt+F4" >&2
+    echo "FAIL: duskline.exe did not end within 30 s of Alt+F4; windows showing:" >&2
+    xdotool search --onlyvisible --name . 2>/dev/null | while read -r w; do xdotool getwindowname "$w"; done >&2 || true
     exit 1
 fi
 status=0

@@ -84,7 +84,11 @@ void quit_when_no_window_shows() {
     EnumThreadWindows(
         GetCurrentThreadId(),
         [](HWND window, LPARAM found) -> BOOL {
-            if (IsWindowVisible(window) && native_of(window) != nullptr) {
+            // Windows' and Wine's own windows of the thread (a message box's,
+            // the input method's) do not count.
+            wchar_t name[32];
+            if (IsWindowVisible(window) && GetClassNameW(window, name, 32) != 0 &&
+                lstrcmpW(name, container_class) == 0) {
                 *reinterpret_cast<bool*>(found) = true;
                 return FALSE;
             }
