@@ -7,7 +7,7 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: run test bench build deps sanitize tsan fuzz windows-core-test package format format-check clean
+.PHONY: run test bench build deps sanitize tsan fuzz windows-core-test windows windows-program-test package format format-check clean
 
 run: build
 	@scripts/start-program.sh $(BUILD)/src/duskline
@@ -53,6 +53,21 @@ fuzz:
 windows-core-test:
 	JOBS=$(JOBS) scripts/windows-core-tests.sh $(BUILD)-windows
 
+# The Windows program, duskline.exe, cross-built with MinGW-w64 on the Win32
+# front end: static, it needs no DLL beyond Windows' own. The build machine's
+# compiler and libjpeg make the pictures it carries.
+windows:
+	@scripts/install-deps.sh g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
+	cmake -S . -B $(BUILD)-windows-program -DCMAKE_BUILD_TYPE=Release \
+	    -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake -DDUSKLINE_BUILD_TESTS=OFF
+	cmake --build $(BUILD)-windows-program -j $(JOBS)
+	x86_64-w64-mingw32-strip -o duskline.exe $(BUILD)-windows-program/src/duskline.exe
+
+# duskline.exe started under Wine in Xvfb: its window shows the sample, and
+# Alt+F4 ends it.
+windows-program-test: windows
+	scripts/windows-program-test.sh duskline.exe
+
 # The program alone, with the tests off, as installed; CPack's Debian
 # generator then packs what `cmake --install` would install under /usr.
 package:
@@ -79,4 +94,4 @@ deps:
 	@scripts/install-deps.sh
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-tsan $(BUILD)-fuzz $(BUILD)-windows $(BUILD)-package duskline_*.deb
+	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-tsan $(BUILD)-fuzz $(BUILD)-windows $(BUILD)-windows-program $(BUILD)-package duskline_*.deb duskline.exe

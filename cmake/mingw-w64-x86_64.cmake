@@ -18,3 +18,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # The programs carry the C++ and thread runtimes inside them, so they run
 # without MinGW's DLLs beside them.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+# Libraries too: zlib (Debian: libz-mingw-w64-dev) from its static archive.
+set(ZLIB_USE_STATIC_LIBS ON)

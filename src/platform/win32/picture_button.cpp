@@ -1,0 +1,143 @@
+#include "picture_button.h"
+
+#include <vector>
+
+#include "events.h"
+#include "native.h"
+#include "pixel_layout.h"
+
+namespace duskline::platform {
+
+namespace {
+
+constexpr int cell_count = 4;
+constexpr int up_cell = 0;
+constexpr int pressed_cell = 2;
+constexpr int frame_width = 2; // the classic raised bevel
+
+// One cell of the picture as top-down 32-bit pixels, with every pixel of the
+// colour of the cell's bottom-left pixel replaced by the button's face.
+struct Face {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+};
+
+Face cell_on_face(const Picture& cells, int cell, COLORREF face) {
+    Face result;
+    result.width = cells.width() / cell_count;
+    result.height = cells.height();
+    if (result.width <= 0 || result.height <= 0)
+        return result;
+    const uint32_t transparent = cells.pixel(cell * result.width, result.height - 1);
+    const uint32_t face_pixel = GetRValue(face) | GetGValue(face) << 8 | GetBValue(face) << 16;
+    result.pixels.reserve(size_t(result.width) * size_t(result.height));
+    for (int y = 0; y < result.height; ++y)
+        for (int x = 0; x < result.width; ++x) {
+            const uint32_t p = cells.pixel(cell * result.width + x, y);
+            result.pixels.push_back(rgb32_from_picture_pixel(p == transparent ? face_pixel : p));
+        }
+    return result;
+}
+
+class PictureButtonNative : public Control::Native {
+  public:
+    PictureButtonNative(PictureButton& button, const Picture& cells)
+        : button(button), up(cell_on_face(cells, up_cell, GetSysColor(COLOR_BTNFACE))),
+          pressed_face(cell_on_face(cells, pressed_cell, GetSysColor(COLOR_BTNFACE))) {}
+
+    bool message(UINT message, WPARAM, LPARAM lparam, LRESULT& result) override {
+        result = 0;
+        switch (message) {
+        case WM_PAINT:
+            paint();
+            return true;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+            SetCapture(hwnd);
+            held = true;
+            set_pressed(true);
+            return true;
+        case WM_MOUSEMOVE:
+            if (held)
+                set_pressed(inside(lparam));
+            return true;
+        case WM_LBUTTONUP:
+            if (!held)
+                return true;
+            held = false;
+            ReleaseCapture();
+            set_pressed(false);
+            if (inside(lparam))
+                dispatch(button.on_click);
+            return true;
+        case WM_CAPTURECHANGED:
+            held = false;
+            set_pressed(false);
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    bool inside(LPARAM lparam) const {
+        RECT area;
+        GetClientRect(hwnd, &area);
+        const POINT p{short(LOWORD(lparam)), short(HIWORD(lparam))};
+        return PtInRect(&area, p) != FALSE;
+    }
+
+    void set_pressed(bool now) {
+        if (now == pressed)
+            return;
+        pressed = now;
+        InvalidateRect(hwnd, nullptr, FALSE);
+        UpdateWindow(hwnd);
+    }
+
+    void paint() {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(hwnd, &paint);
+        RECT area;
+        GetClientRect(hwnd, &area);
+        FillRect(dc, &area, GetSysColorBrush(COLOR_BTNFACE));
+        DrawEdge(dc, &area, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+        // Centred across the inner face (the integer half of what is left
+        // over, as the classic button places it), against its top.
+        const Face& face = pressed ? pressed_face : up;
+        if (!face.pixels.empty()) {
+            const int inner_width = area.right - 2 * frame_width;
+            int left = frame_width + (inner_width - face.width) / 2;
+            int top = frame_width;
+            if (pressed) {
+                ++left;
+                ++top;
+            }
+            BITMAPINFO info{};
+            info.bmiHeader.biSize = sizeof info.bmiHeader;
+            info.bmiHeader.biWidth = face.width;
+            info.bmiHeader.biHeight = -face.height; // top-down
+            info.bmiHeader.biPlanes = 1;
+            info.bmiHeader.biBitCount = 32;
+            info.bmiHeader.biCompression = BI_RGB;
+            SetDIBitsToDevice(dc, left, top, DWORD(face.width), DWORD(face.height), 0, 0, 0,
+                              UINT(face.height), face.pixels.data(), &info, DIB_RGB_COLORS);
+        }
+        EndPaint(hwnd, &paint);
+    }
+
+    PictureButton& button;
+    Face up, pressed_face;
+    bool held = false;
+    bool pressed = false;
+};
+
+} // namespace
+
+PictureButton::PictureButton(Control& parent, Rect bounds, const Picture& cells) {
+    auto native = std::make_unique<PictureButtonNative>(*this, cells);
+    win32::create_window(*native, win32::plain_class, nullptr, WS_VISIBLE, 0, win32::hwnd(parent),
+                         bounds);
+    attach(std::move(native));
+}
+
+} // namespace duskline::platform

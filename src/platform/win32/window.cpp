@@ -1,0 +1,318 @@
+// The native windows behind the controls: the window classes of ours, the
+// subclassing of the system's, and what every control does (control.h).
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <exception>
+#include <map>
+#include <tuple>
+
+#include "events.h"
+#include "native.h"
+
+namespace duskline::platform {
+
+namespace win32 {
+namespace {
+
+constexpr UINT_PTR subclass_id = 1;
+
+// Windows' frames cannot carry an exception: a failure that escapes a
+// message is reported like a handler's (events.h), and the message counts
+// as answered with 0.
+bool answer_guarded(Control::Native* native, HWND window, UINT message, WPARAM wparam,
+                    LPARAM lparam, LRESULT& result) {
+    try {
+        if (native == nullptr)
+            return false;
+        if (message == WM_NCDESTROY) {
+            native->hwnd = nullptr;
+            SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+            return false;
+        }
+        return native->message(message, wparam, lparam, result);
+    } catch (...) {
+        report_failure(std::current_exception());
+        result = 0;
+        return true;
+    }
+}
+
+LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
+        auto* native = static_cast<Control::Native*>(create->lpCreateParams);
+        native->hwnd = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(native));
+    }
+    LRESULT result = 0;
+    if (answer_guarded(native_of(window), window, message, wparam, lparam, result))
+        return result;
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+LRESULT CALLBACK subclass_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                                    UINT_PTR, DWORD_PTR) {
+    LRESULT result = 0;
+    if (answer_guarded(native_of(window), window, message, wparam, lparam, result))
+        return result;
+    if (message == WM_NCDESTROY)
+        RemoveWindowSubclass(window, subclass_procedure, subclass_id);
+    return DefSubclassProc(window, message, wparam, lparam);
+}
+
+void register_classes() {
+    static const bool registered = [] {
+        INITCOMMONCONTROLSEX controls{sizeof controls,
+                                      ICC_BAR_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+        InitCommonControlsEx(&controls);
+        WNDCLASSEXW window_class{};
+        window_class.cbSize = sizeof window_class;
+        window_class.lpfnWndProc = window_procedure;
+        window_class.hInstance = GetModuleHandleW(nullptr);
+        window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        window_class.hIcon = LoadIconW(window_class.hInstance, L"MAINICON");
+        window_class.lpszClassName = container_class;
+        RegisterClassExW(&window_class);
+        // Controls of ours that draw themselves whole: no background erased first.
+        window_class.lpszClassName = plain_class;
+        window_class.hIcon = nullptr;
+        window_class.style = CS_HREDRAW | CS_VREDRAW;
+        RegisterClassExW(&window_class);
+        return true;
+    }();
+    (void)registered;
+}
+
+bool own_class(const wchar_t* window_class) {
+    return window_class == container_class || window_class == plain_class;
+}
+
+} // namespace
+
+Control::Native* native_of(HWND window) {
+    if (window == nullptr)
+        return nullptr;
+    return reinterpret_cast<Control::Native*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+HWND create_window(Control::Native& native, const wchar_t* window_class, const wchar_t* text,
+                   DWORD style, DWORD ex_style, HWND parent, const Rect& bounds) {
+    register_classes();
+    if (parent != nullptr)
+        style |= WS_CHILD | WS_CLIPSIBLINGS;
+    HWND window =
+        CreateWindowExW(ex_style, window_class, text, style, bounds.left, bounds.top, bounds.width,
+                        bounds.height, parent, nullptr, GetModuleHandleW(nullptr), &native);
+    if (window == nullptr)
+        throw std::runtime_error("a window could not be made");
+    if (!own_class(window_class)) {
+        native.hwnd = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&native));
+        SetWindowSubclass(window, subclass_procedure, subclass_id, 0);
+    }
+    if (parent != nullptr)
+        SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    return window;
+}
+
+ContainerNative::ContainerNative(Colour c) : colour(colorref(c)), brush(CreateSolidBrush(colour)) {}
+
+ContainerNative::~ContainerNative() {
+    if (hwnd != nullptr && IsWindow(hwnd))
+        DestroyWindow(hwnd);
+    hwnd = nullptr;
+    DeleteObject(brush);
+}
+
+bool ContainerNative::message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
+    switch (message) {
+    case WM_ERASEBKGND: {
+        RECT area;
+        GetClientRect(hwnd, &area);
+        FillRect(reinterpret_cast<HDC>(wparam), &area, brush);
+        result = 1;
+        return true;
+    }
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+        // Check boxes and sliders on this window's colour.
+        SetBkColor(reinterpret_cast<HDC>(wparam), colour);
+        result = reinterpret_cast<LRESULT>(brush);
+        return true;
+    case WM_COMMAND:
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+        if (Control::Native* child = native_of(reinterpret_cast<HWND>(lparam))) {
+            child->notification(message, wparam, lparam);
+            result = 0;
+            return true;
+        }
+        return false;
+    case WM_SETCURSOR:
+        // The hourglass over the whole program, or over the control under the
+        // mouse (or one it lies in).
+        for (HWND w = reinterpret_cast<HWND>(wparam); w != nullptr && w != GetParent(hwnd);
+             w = GetParent(w)) {
+            const Control::Native* under = native_of(w);
+            if (waiting() || (under != nullptr && under->wait_cursor)) {
+                SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+                result = TRUE;
+                return true;
+            }
+            if (w == hwnd)
+                break;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+COLORREF parent_colour(HWND child) {
+    if (const auto* parent = dynamic_cast<const ContainerNative*>(native_of(GetParent(child))))
+        return parent->colour;
+    return GetSysColor(COLOR_BTNFACE);
+}
+
+HBRUSH parent_brush(HWND child) {
+    if (const auto* parent = dynamic_cast<const ContainerNative*>(native_of(GetParent(child))))
+        return parent->brush;
+    return GetSysColorBrush(COLOR_BTNFACE);
+}
+
+std::wstring wide(const std::string& text) {
+    if (text.empty())
+        return {};
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
+    std::wstring result(size_t(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), result.data(), length);
+    return result;
+}
+
+std::string narrow(const std::wstring& text) {
+    if (text.empty())
+        return {};
+    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0,
+                                           nullptr, nullptr);
+    std::string result(size_t(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), result.data(), length, nullptr,
+                        nullptr);
+    return result;
+}
+
+HFONT font_handle(const Font& font) {
+    static std::map<std::tuple<std::string, int, bool>, HFONT> fonts;
+    HFONT& handle = fonts[{font.family, font.pixels, font.bold}];
+    if (handle == nullptr) {
+        // A negative height asks for the character (em) height, without the
+        // internal leading.
+        handle = CreateFontW(-font.pixels, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
+                             FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                             DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, wide(font.family).c_str());
+    }
+    return handle;
+}
+
+COLORREF colorref(Colour colour) {
+    return RGB(colour.red, colour.green, colour.blue);
+}
+
+} // namespace win32
+
+Control::Native::~Native() {
+    // A child goes with its parent's window; then nothing is left to destroy.
+    if (hwnd != nullptr && IsWindow(hwnd) && win32::native_of(hwnd) == this)
+        DestroyWindow(hwnd);
+}
+
+bool Control::Native::message(UINT, WPARAM, LPARAM, LRESULT&) {
+    return false;
+}
+
+void Control::Native::notification(UINT, WPARAM, LPARAM) {}
+
+Control::Control() = default;
+Control::~Control() = default;
+
+void Control::attach(std::unique_ptr<Native> native) {
+    native_ = std::move(native);
+}
+
+namespace {
+
+bool top_level(HWND window) {
+    return (GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) == 0;
+}
+
+// The outer size of a top-level window whose client area measures width x height.
+SIZE frame_size(HWND window, int width, int height) {
+    RECT r{0, 0, width, height};
+    AdjustWindowRectEx(&r, DWORD(GetWindowLongPtrW(window, GWL_STYLE)), FALSE,
+                       DWORD(GetWindowLongPtrW(window, GWL_EXSTYLE)));
+    return {r.right - r.left, r.bottom - r.top};
+}
+
+} // namespace
+
+Rect Control::bounds() const {
+    RECT client;
+    GetClientRect(native_->hwnd, &client);
+    POINT origin{0, 0};
+    if (top_level(native_->hwnd)) {
+        ClientToScreen(native_->hwnd, &origin);
+        return {origin.x, origin.y, client.right, client.bottom};
+    }
+    RECT outer;
+    GetWindowRect(native_->hwnd, &outer);
+    MapWindowPoints(HWND_DESKTOP, GetParent(native_->hwnd), reinterpret_cast<POINT*>(&outer), 2);
+    return {outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top};
+}
+
+void Control::move(int left, int top) {
+    SetWindowPos(native_->hwnd, nullptr, left, top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Control::resize(int width, int height) {
+    SIZE size{width, height};
+    if (top_level(native_->hwnd))
+        size = frame_size(native_->hwnd, width, height);
+    SetWindowPos(native_->hwnd, nullptr, 0, 0, size.cx, size.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Control::show() {
+    ShowWindow(native_->hwnd, top_level(native_->hwnd) ? SW_SHOW : SW_SHOWNA);
+}
+
+void Control::hide() {
+    ShowWindow(native_->hwnd, SW_HIDE);
+}
+
+bool Control::visible() const {
+    return IsWindowVisible(native_->hwnd) != FALSE;
+}
+
+void Control::set_focus() {
+    SetFocus(native_->hwnd);
+}
+
+void Control::set_wait_cursor(bool waiting) {
+    native_->wait_cursor = waiting;
+}
+
+void set_tab_order(std::initializer_list<Control*> controls) {
+    if (controls.size() == 0)
+        return;
+    auto* root = dynamic_cast<win32::TopLevelNative*>(
+        win32::native_of(GetAncestor(win32::hwnd(**controls.begin()), GA_ROOT)));
+    if (root == nullptr)
+        return;
+    root->tab_order.clear();
+    for (const Control* control : controls)
+        root->tab_order.push_back(win32::hwnd(*control));
+}
+
+} // namespace duskline::platform
