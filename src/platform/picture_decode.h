@@ -14,8 +14,7 @@
 // are decoded straight into the picture's own buffer and converted there, so
 // a large picture costs one picture-sized buffer and no copy.
 //
-// The largest picture taken is 2^28 = 268,435,456 pixels (1 GiB a copy) and
-// 100,000 pixels on a side.
+// Pictures beyond the limits of picture_limits.h are refused.
 #pragma once
 
 #include <cstdint>
@@ -24,23 +23,10 @@
 #include <QByteArray>
 #include <QImage>
 
-#include "failure.h"
 #include "picture.h"
+#include "picture_limits.h"
 
 namespace duskline::platform {
-
-// What paste says of data that does not decode.
-inline constexpr const char* unreadable_picture_message =
-    "error: the picture on the clipboard could not be read";
-
-inline constexpr int64_t max_picture_pixels = int64_t(1) << 28;
-inline constexpr int64_t max_picture_side = 100'000;
-
-// A picture beyond the size limits: refused whatever its format.
-class PictureTooLarge : public Failure {
-  public:
-    using Failure::Failure;
-};
 
 // Memory ran out for a picture of this size.
 struct PictureOutOfMemory : std::bad_alloc {
@@ -60,10 +46,6 @@ enum class OrientationTag { ignored, applied };
 // and PictureOutOfMemory when memory runs out.
 Picture decode_picture(const QByteArray& bytes,
                        OrientationTag orientation = OrientationTag::ignored);
-
-// Throws the PictureTooLarge that refuses a picture of width x height pixels, unless
-// it lies within the limits above.
-void check_picture_size(int64_t width, int64_t height);
 
 // Conversions between pictures and Qt images. picture_from_image flattens
 // transparency as above; image_from_picture gives Format_RGB32 (a null image

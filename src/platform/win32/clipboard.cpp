@@ -12,32 +12,18 @@
 
 #include "failure.h"
 #include "native.h"
+#include "picture_limits.h"
 #include "png_decode.h"
 #include "png_encode.h"
 
 namespace duskline::platform {
 namespace {
 
-const char* const unreadable_message = "error: the picture on the clipboard could not be read";
 const char* const unwritable_message = "error: the picture could not be put on the clipboard";
-
-constexpr int64_t max_picture_pixels = int64_t(1) << 28;
-constexpr int64_t max_picture_side = 100'000;
 
 UINT png_format() {
     static const UINT format = RegisterClipboardFormatW(L"PNG");
     return format;
-}
-
-// The limits of every picture that comes in, as the Linux program has them.
-void check_picture_size(int64_t width, int64_t height) {
-    if (width <= max_picture_side && height <= max_picture_side &&
-        width * height <= max_picture_pixels)
-        return;
-    throw Failure("error: the picture on the clipboard is too large to paste (" +
-                  std::to_string(width) + " x " + std::to_string(height) +
-                  " pixels); the largest is " + std::to_string(max_picture_pixels / 1'000'000) +
-                  " megapixels, at most " + std::to_string(max_picture_side) + " pixels on a side");
 }
 
 // The clipboard, open for as long as this lives.
@@ -100,7 +86,7 @@ std::optional<Picture> picture_from_png(const uint8_t* data, size_t size) {
         case PngDecoding::not_taken:
             return std::nullopt;
         case PngDecoding::unreadable:
-            throw Failure(unreadable_message);
+            throw Failure(unreadable_picture_message);
         }
     } catch (const std::bad_alloc&) {
         throw ClipboardPictureOutOfMemory(stated->width, stated->height);
@@ -153,7 +139,7 @@ std::optional<Picture> picture_from_dib(const uint8_t* data, size_t size) {
     const size_t bytes_per_pixel = header.biBitCount / 8;
     const size_t stride = (size_t(width) * bytes_per_pixel + 3) / 4 * 4;
     if (pixels_at > size || (size - pixels_at) / stride < size_t(height))
-        throw Failure(unreadable_message);
+        throw Failure(unreadable_picture_message);
     try {
         Picture picture = Picture::uninitialised(int32_t(width), int32_t(height));
         for (int64_t y = 0; y < height; ++y) {
@@ -221,7 +207,7 @@ bool clipboard_has_picture() {
 Picture read_clipboard_picture() {
     const OpenClipboardScope clipboard;
     if (!clipboard.open())
-        throw Failure(unreadable_message);
+        throw Failure(unreadable_picture_message);
     // "PNG" first: the picture as its program holds it, in our decoder. A
     // format that does not decode may be followed by one that does; a picture
     // too large is too large in every format.
@@ -238,13 +224,13 @@ Picture read_clipboard_picture() {
         } catch (const ClipboardPictureOutOfMemory&) {
             throw;
         } catch (const Failure& failure) {
-            if (std::string(failure.what()) != unreadable_message)
+            if (std::string(failure.what()) != unreadable_picture_message)
                 throw;
         }
         if (picture)
             return std::move(*picture);
     }
-    throw Failure(unreadable_message);
+    throw Failure(unreadable_picture_message);
 }
 
 void write_clipboard_picture(const Picture& picture) {
