@@ -4,12 +4,14 @@
 
 #include "checked_int.h"
 #include "row_kernel.h"
+#include "x87_precision.h"
 
 namespace duskline {
 
 RunEnd darken_from_white_line(Picture& picture, int32_t start_row, int32_t finish_row,
                               long double darken_amount, long double colour_factor,
                               const BetweenRows& between_rows) {
+    const ExtendedPrecisionScope extended_precision;
     const int32_t width = picture.width();
     const int32_t last_row = sub32(picture.height(), 1);
     const int32_t ramp_length = sub32(finish_row, start_row);

@@ -30,11 +30,8 @@ static_assert(std::numeric_limits<extended>::digits == 64,
               "MSYS2's mingw-w64-x86_64 toolchain); MSVC's and clang-cl's long double is only "
               "64 bits wide");
 // The format is not all: the x87 unit rounds every result to the width its
-// precision control selects. Linux starts each thread at 64 bits; on Windows
-// MinGW-w64's start-up code sets 64 bits for the main thread, but threads
-// started through the Windows API (Qt's among them) begin at 53 bits, so
-// extended arithmetic belongs on the main thread or on a thread that sets the
-// control word first.
+// precision control selects, which is not 64 bits on every thread everywhere
+// (x87_precision.h); whatever computes sets it for its own duration.
 static_assert(std::numeric_limits<extended>::round_style == std::round_to_nearest);
 
 [[noreturn]] void throw_float_zero_divide();
