@@ -105,12 +105,7 @@ class Application::Native {};
 
 Application::Application(int&, char**, const std::string& title) {
     win32::title() = win32::wide(title);
-    // The program lays its windows out in device pixels on every monitor.
-    using SetContext = BOOL(WINAPI*)(HANDLE);
-    if (const HMODULE user = GetModuleHandleW(L"user32.dll"))
-        if (const auto set_context = reinterpret_cast<SetContext>(
-                reinterpret_cast<void*>(GetProcAddress(user, "SetProcessDpiAwarenessContext"))))
-            set_context(reinterpret_cast<HANDLE>(-4)); // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2
+    // Per-monitor DPI awareness comes from the manifest (duskline.manifest).
     native_ = std::make_unique<Native>();
 }
 

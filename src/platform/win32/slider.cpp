@@ -29,6 +29,9 @@ class SliderNative : public Control::Native {
     int max = 0;
 };
 
+// The designed thumb, the same on every slider.
+constexpr WPARAM thumb_length = 24;
+
 } // namespace
 
 Slider::Slider(Control& parent, Rect bounds, Orientation orientation, int max, int position,
@@ -46,6 +49,7 @@ Slider::Slider(Control& parent, Rect bounds, Orientation orientation, int max, i
     SendMessageW(bar, TBM_SETRANGEMAX, FALSE, native->max);
     SendMessageW(bar, TBM_SETLINESIZE, 0, 1);
     SendMessageW(bar, TBM_SETPAGESIZE, 0, 1);
+    SendMessageW(bar, TBM_SETTHUMBLENGTH, thumb_length, 0);
     if (ticks)
         SendMessageW(bar, TBM_SETTICFREQ, 1, 0);
     SendMessageW(bar, TBM_SETPOS, TRUE, std::clamp(position, 0, native->max));
