@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-windows}
 
-scripts/install-deps.sh g++-mingw-w64-x86-64-posix googletest wine64
+scripts/install-deps.sh g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64
 
 # Debian's wine64 package keeps its loader outside PATH unless "wine" is
 # installed as well.

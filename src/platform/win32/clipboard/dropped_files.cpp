@@ -49,7 +49,7 @@ CopiedFileAttempt picture_at(const std::filesystem::path& path) {
         return problem(CopiedFileProblem::unreadable_file);
     // Told by its first bytes, or by what a decoder of the system's reads of
     // it, before the whole file is read.
-    uint8_t start[16] = {};
+    uint8_t start[64] = {};
     file.read(reinterpret_cast<char*>(start), sizeof start);
     if (!has_known_signature(start, size_t(file.gcount())) && !wic_reads_file(path.native()))
         return problem(CopiedFileProblem::not_a_picture);
