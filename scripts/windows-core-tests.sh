@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds duskline_core and its unit tests for 64-bit Windows with MinGW-w64
 # and runs them under Wine, so that the exact arithmetic is checked with the
-# Windows ABI and C runtime too. Needs no display.
+# Windows ABI and C runtime too; also Windows' clipboard, whose test pastes
+# and copies on Wine's own clipboard. Needs no display.
 #   scripts/windows-core-tests.sh [build directory, default build-windows]
 set -euo pipefail
 cd "$(dirname "$0")/.."

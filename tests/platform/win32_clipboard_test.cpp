@@ -191,18 +191,25 @@ Bytes sample_jpeg(int orientation = 0) {
     return jpeg;
 }
 
-// Runs this program again in a role of main(), answering the messages sent
-// to our windows meanwhile (a request for a format of our copy). Returns its
-// exit status.
-DWORD run_self(const std::wstring& role) {
+// This program again, in a role of main(); null handles when it cannot start.
+PROCESS_INFORMATION start_self(const std::wstring& role) {
     wchar_t path[MAX_PATH];
     GetModuleFileNameW(nullptr, path, MAX_PATH);
     std::wstring command = L"\"" + std::wstring(path) + L"\" " + role;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process))
+    CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                   &process);
+    return process;
+}
+
+// Runs this program again in a role, answering the messages sent to our
+// windows meanwhile (a request for a format of our copy). Returns its exit
+// status.
+DWORD run_self(const std::wstring& role) {
+    const PROCESS_INFORMATION process = start_self(role);
+    if (process.hProcess == nullptr)
         return 1000;
     while (MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, 60'000, QS_ALLINPUT) ==
            WAIT_OBJECT_0 + 1) {
@@ -453,14 +460,8 @@ TEST(Win32Copy, AClipboardHeldOpenElsewhereFailsWithAMessageAndKeepsWhatItHeld) 
     const std::wstring event_name =
         L"duskline-clipboard-held-" + std::to_wstring(GetCurrentProcessId());
     HANDLE held = CreateEventW(nullptr, TRUE, FALSE, event_name.c_str());
-    wchar_t path[MAX_PATH];
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring command = L"\"" + std::wstring(path) + L"\" --hold " + event_name;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                               nullptr, &startup, &process));
+    const PROCESS_INFORMATION process = start_self(L"--hold " + event_name);
+    ASSERT_NE(process.hProcess, nullptr);
     ASSERT_EQ(WaitForSingleObject(held, 30'000), WAIT_OBJECT_0);
     std::string copy_failure = "no failure";
     try {
