@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds duskline_core and its unit tests for 64-bit Windows with MinGW-w64
 # and runs them under Wine, so that the exact arithmetic is checked with the
-# Windows ABI and C runtime too. Needs no display.
+# Windows ABI and C runtime too; also Windows' clipboard, whose test pastes
+# and copies on Wine's own clipboard. Needs no display.
 #   scripts/windows-core-tests.sh [build directory, default build-windows]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-windows}
 
-scripts/install-deps.sh g++-mingw-w64-x86-64-posix googletest wine64
+scripts/install-deps.sh g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64
 
 # Debian's wine64 package keeps its loader outside PATH unless "wine" is
 # installed as well.

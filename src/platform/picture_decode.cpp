@@ -25,13 +25,6 @@ constexpr int qt_image_reading_limit_mb = 2048;
 // band of memory beside the image and the picture (about 4 MiB).
 constexpr int64_t band_pixels = int64_t(1) << 20;
 
-// One channel of colour c and alpha a composited over white. c x a / 255 is
-// never exactly halfway between two integers (255 is odd), so adding 127
-// before the division rounds to nearest.
-constexpr uint32_t over_white(uint32_t c, uint32_t a) {
-    return (c * a + 127) / 255 + 255 - a;
-}
-
 // Qt's 0xAARRGGBB pixels, in place, as picture pixels: alpha composited over
 // white (straight or premultiplied colour), or dropped when opaque.
 void convert_in_place(uint32_t* pixels, size_t count, QImage::Format format) {
@@ -41,12 +34,8 @@ void convert_in_place(uint32_t* pixels, size_t count, QImage::Format format) {
             pixels[i] = picture_pixel_from_rgb32(pixels[i]);
         return;
     case QImage::Format_ARGB32:
-        for (size_t i = 0; i < count; ++i) {
-            const uint32_t p = pixels[i];
-            const uint32_t a = p >> 24;
-            pixels[i] = over_white(p & 0xFF, a) << 16 | over_white((p >> 8) & 0xFF, a) << 8 |
-                        over_white((p >> 16) & 0xFF, a);
-        }
+        for (size_t i = 0; i < count; ++i)
+            pixels[i] = picture_pixel_from_argb32(pixels[i]);
         return;
     default: // Format_ARGB32_Premultiplied: the colour already holds c x a / 255
         for (size_t i = 0; i < count; ++i) {

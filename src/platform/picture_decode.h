@@ -17,28 +17,14 @@
 // Pictures beyond the limits of picture_limits.h are refused.
 #pragma once
 
-#include <cstdint>
-#include <new>
-
 #include <QByteArray>
 #include <QImage>
 
+#include "orientation.h"
 #include "picture.h"
 #include "picture_limits.h"
 
 namespace duskline::platform {
-
-// Memory ran out for a picture of this size.
-struct PictureOutOfMemory : std::bad_alloc {
-    PictureOutOfMemory(int64_t w, int64_t h) : width(w), height(h) {}
-    const char* what() const noexcept override { return "not enough memory for the picture"; }
-    int64_t width, height;
-};
-
-// What a camera's orientation tag (EXIF, in JPEG) does to the picture:
-// ignored, the stored rows as they are (pictures on the clipboard), or
-// applied, the picture turned as a viewer shows it (files).
-enum class OrientationTag { ignored, applied };
 
 // Decodes bytes in any image format Qt reads, told by the content. Throws a
 // Failure when the data cannot be read or states a size beyond the limits

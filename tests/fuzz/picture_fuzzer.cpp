@@ -9,7 +9,10 @@
 //   - onto the clipboard under one of the image types the paste accepts,
 //     then read_clipboard_picture, as a paste reads another program's data;
 //   - decoded by Qt and offered as an image, the way in for a picture that
-//     another Qt window of the same process put on the clipboard.
+//     another Qt window of the same process put on the clipboard;
+//   - through the toolkit-free readers of the Windows front end: the bitmap
+//     reader (a BMP file, or else the data as CF_DIB) and the JPEG
+//     orientation tag that copied files are turned by.
 //
 // Whatever the bytes, each way ends in a picture within the size limits or
 // in a Failure or memory running out (PictureOutOfMemory, which paste reads as
@@ -29,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <vector>
 
 #include <QBuffer>
@@ -40,8 +44,10 @@
 #include <QMimeData>
 
 #include "clipboard.h"
+#include "dib_decode.h"
 #include "failure.h"
 #include "offscreen_platform.h"
+#include "orientation.h"
 #include "picture_decode.h"
 
 using namespace duskline;
@@ -105,13 +111,29 @@ void expect_within_limits(const Picture& picture) {
         finding("a picture beyond the size limits was taken");
 }
 
+Picture windows_bitmap(const QByteArray& bytes) {
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
+    const auto size = size_t(bytes.size());
+    const int orientation = jpeg_orientation(data, size);
+    if (orientation < 1 || orientation > 8)
+        finding("an orientation tag outside 1 to 8 was read");
+    std::optional<Picture> bitmap = decode_bmp_file(data, size);
+    if (!bitmap)
+        bitmap = decode_dib(data, size);
+    if (!bitmap)
+        throw Failure(unreadable_picture_message);
+    return oriented(*bitmap, orientation);
+}
+
 // One way in; throws what the paste would meet.
 Picture take(const QByteArray& bytes, uint8_t way) {
     const std::vector<QString>& types = accepted_types();
-    const size_t ways = types.size() + 2;
+    const size_t ways = types.size() + 3;
     const size_t chosen = way % ways;
     if (chosen == 0)
         return decode_picture(bytes);
+    if (chosen == ways - 1)
+        return windows_bitmap(bytes);
     auto* offered = new QMimeData; // the clipboard owns it from here
     if (chosen == 1)
         offered->setImageData(QImage::fromData(bytes));

@@ -1,13 +1,13 @@
 #include "copied_files.h"
 
 #include <optional>
-#include <string>
 #include <utility>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
+#include "copied_pictures.h"
 #include "failure.h"
 #include "picture_decode.h"
 
@@ -39,44 +39,34 @@ bool is_local(const QUrl& address) {
            (address.host().isEmpty() || address.host() == QLatin1String("localhost"));
 }
 
-std::string quoted(const QString& text) {
-    return "(" + text.toStdString() + ")";
-}
-
-// Why the address gives no picture; nothing when it gives one.
-struct Attempt {
-    std::optional<Picture> picture;
-    std::string problem;
-};
-
-Attempt picture_at(const QUrl& address) {
+CopiedFileAttempt picture_at(const QUrl& address) {
+    const auto problem = [](CopiedFileProblem kind, const QString& named) {
+        return CopiedFileAttempt{std::nullopt, copied_file_message(kind, named.toStdString())};
+    };
     if (!is_local(address))
-        return {std::nullopt, "error: the copied address is not a file on this computer " +
-                                  quoted(address.toDisplayString(QUrl::RemovePassword)) +
-                                  "; pictures elsewhere are not fetched"};
+        return problem(CopiedFileProblem::elsewhere, address.toDisplayString(QUrl::RemovePassword));
     const QString path = address.toLocalFile();
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return {std::nullopt, "error: the copied file could not be opened " + quoted(path)};
+        return problem(CopiedFileProblem::unopenable, path);
     // Told by its first bytes, before the whole file is read.
     if (QImageReader(&file).format().isEmpty())
-        return {std::nullopt, "error: the copied file is not a picture " + quoted(path)};
+        return problem(CopiedFileProblem::not_a_picture, path);
     file.seek(0);
     QByteArray bytes;
     try {
         bytes = file.readAll();
     } catch (const std::bad_alloc&) {
-        throw Failure("error: not enough memory to read the copied file " + quoted(path));
+        throw_copied_file_out_of_memory(path.toStdString());
     }
     if (file.error() != QFileDevice::NoError)
-        return {std::nullopt, "error: the copied file could not be read " + quoted(path)};
+        return problem(CopiedFileProblem::unreadable_file, path);
     try {
         return {decode_picture(bytes, OrientationTag::applied), {}};
     } catch (const PictureTooLarge&) {
         throw;
     } catch (const Failure&) {
-        return {std::nullopt,
-                "error: the picture in the copied file could not be read " + quoted(path)};
+        return problem(CopiedFileProblem::unreadable_picture, path);
     }
 }
 
@@ -95,22 +85,8 @@ QList<QUrl> copied_addresses(const QMimeData& contents) {
 }
 
 Picture read_copied_picture(const QList<QUrl>& addresses) {
-    if (addresses.isEmpty())
-        throw Failure("error: the copied addresses name no file");
-    std::string first_problem;
-    for (const QUrl& address : addresses) {
-        Attempt attempt = picture_at(address);
-        if (attempt.picture)
-            return std::move(*attempt.picture);
-        if (first_problem.empty())
-            first_problem = attempt.problem;
-    }
-    if (addresses.size() == 2)
-        first_problem += "; nor is the other copied address a readable picture on this computer";
-    else if (addresses.size() > 2)
-        first_problem += "; nor is any of the other " + std::to_string(addresses.size() - 1) +
-                         " copied addresses a readable picture on this computer";
-    throw Failure(first_problem);
+    return first_copied_picture(size_t(addresses.size()),
+                                [&](size_t i) { return picture_at(addresses[qsizetype(i)]); });
 }
 
 } // namespace duskline::platform

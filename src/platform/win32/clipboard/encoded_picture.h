@@ -1,0 +1,25 @@
+// Encoded pictures as the Win32 front end decodes them, told by their
+// content: PNG by the program's own decoder and BMP by its own bitmap reader
+// (what they do not take, and every other format, goes to WIC). The picture
+// keeps the colour profile a PNG or JPEG carries; a JPEG's orientation tag is
+// applied when asked.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "orientation.h"
+#include "picture.h"
+
+namespace duskline::platform::win32 {
+
+// Throws a Failure with unreadable_picture_message when the data does not
+// decode, PictureTooLarge for a size beyond the limits (before decoding) and
+// PictureOutOfMemory when memory runs out.
+Picture decode_encoded_picture(const uint8_t* data, size_t size, OrientationTag orientation);
+
+// Whether the data begins as a format the program decodes itself (PNG, BMP)
+// or as a JPEG.
+bool has_known_signature(const uint8_t* data, size_t size);
+
+} // namespace duskline::platform::win32
