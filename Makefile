@@ -7,7 +7,7 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: run test bench build deps sanitize tsan fuzz windows-core-test windows windows-program-test package format format-check clean
+.PHONY: run test bench build deps sanitize tsan fuzz windows-core-test windows windows-program-test windows-package package format format-check clean
 
 run: build
 	@scripts/start-program.sh $(BUILD)/src/duskline
@@ -55,13 +55,22 @@ windows-core-test:
 
 # The Windows program, duskline.exe, cross-built with MinGW-w64 on the Win32
 # front end: static, it needs no DLL beyond Windows' own. The build machine's
-# compiler and libjpeg make the pictures it carries.
+# compiler and libjpeg make the pictures it carries, icoutils its icon file.
 windows:
-	@scripts/install-deps.sh g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
+	@scripts/install-deps.sh g++-mingw-w64-x86-64-posix libz-mingw-w64-dev icoutils
 	cmake -S . -B $(BUILD)-windows-program -DCMAKE_BUILD_TYPE=Release \
 	    -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake -DDUSKLINE_BUILD_TESTS=OFF
 	cmake --build $(BUILD)-windows-program -j $(JOBS)
 	x86_64-w64-mingw32-strip -o duskline.exe $(BUILD)-windows-program/src/duskline.exe
+
+# The Windows program for its users: an installer made by NSIS,
+# duskline-<version>-setup.exe, and a portable duskline-<version>-windows-x64.zip.
+windows-package: windows
+	@scripts/install-deps.sh nsis
+	cmake --build $(BUILD)-windows-program -j $(JOBS) --target windows_package
+	rm -f duskline-*-setup.exe duskline-*-windows-x64.zip
+	cp $(BUILD)-windows-program/packaging/windows/duskline-*-setup.exe \
+	    $(BUILD)-windows-program/packaging/windows/duskline-*-windows-x64.zip .
 
 # duskline.exe started under Wine in Xvfb: its window shows the sample, and
 # Alt+F4 ends it.
@@ -94,4 +103,5 @@ deps:
 	@scripts/install-deps.sh
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-tsan $(BUILD)-fuzz $(BUILD)-windows $(BUILD)-windows-program $(BUILD)-package duskline_*.deb duskline.exe
+	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-tsan $(BUILD)-fuzz $(BUILD)-windows $(BUILD)-windows-program $(BUILD)-package duskline_*.deb duskline.exe \
+	    duskline-*-setup.exe duskline-*-windows-x64.zip

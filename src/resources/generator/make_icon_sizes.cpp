@@ -1,17 +1,15 @@
 // Build step: writes the program's icon as one PNG file a size, for the
-// window's icon and for the icon theme of an installed program.
+// window's icon and the icon theme of an installed Linux program, and for the
+// sizes of Windows' icon file.
 //
 //   duskline_make_icon_sizes DIRECTORY SIZE...   writes DIRECTORY/SIZE.png
-//
-// The pictures are drawn without Qt (icon_sizes.h); Qt only encodes them.
 #include <cstdio>
 #include <cstdlib>
-
-#include <QImage>
-#include <QString>
+#include <string>
 
 #include "icon_picture.h"
 #include "icon_sizes.h"
+#include "png_file.h"
 
 using namespace duskline::generator;
 
@@ -27,12 +25,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "not a size from 1 to 1024: %s\n", argv[i]);
             return 2;
         }
-        const RgbaPicture picture = icon_at_size(icon, size);
-        const QImage image(reinterpret_cast<const uchar*>(picture.pixels.data()), size, size,
-                           size * int(sizeof(Rgba)), QImage::Format_RGBA8888);
-        const QString path = QString::fromLocal8Bit(argv[1]) + QStringLiteral("/%1.png").arg(size);
-        if (!image.save(path, "PNG")) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        const std::string path = std::string(argv[1]) + "/" + std::to_string(size) + ".png";
+        const std::vector<uint8_t> file = png_file(icon_at_size(icon, size));
+        if (file.empty() || !write_file(path, file)) {
+            std::fprintf(stderr, "cannot write %s\n", path.c_str());
             return 1;
         }
     }
