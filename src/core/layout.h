@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace duskline {
 
@@ -26,11 +27,52 @@ struct Point {
 // the display may take.
 inline constexpr int32_t display_margin_width = 60;
 inline constexpr int32_t display_margin_height = 90;
+// Where the display stands as designed: the left side slider (26 wide) and a
+// 4-pixel gap to its left, 15 pixels above it.
+inline constexpr int32_t display_left_margin = 30;
+inline constexpr int32_t display_top_margin = 15;
+
+// The designed row below the display ends this far short of the client's
+// right edge (help, the last button, ends at 910 + 44 = 954 of 960).
+inline constexpr int32_t bottom_row_end_gap = 6;
 
 // A guide line's top edge lies this far below the display row its slider maps
 // to (the display starts 15 down; the 2-pixel line covers the two client rows
 // just above the row).
 inline constexpr int32_t line_offset = 13;
+
+// A control kept at the client area's bottom edge, at its designed place in
+// the designed client area.
+struct BottomControl {
+    int32_t left;
+    int32_t top;
+    int32_t width;
+    int32_t height;
+    // Keeps its distance from the right edge too, rather than its left edge.
+    bool follows_right_edge;
+};
+
+// The smallest client area that holds every control kept at the bottom edge,
+// and the side sliders around a display of no size at all:
+//   width   the rightmost right edge of the controls that keep their left
+//           edge, plus bottom_row_end_gap; a control that follows the right
+//           edge takes its width plus its distance from that edge
+//   height  the farthest any of them reaches above the bottom edge
+// and never less than the display margins, which hold the side sliders.
+Size minimum_client_size(const std::vector<BottomControl>& controls, Size designed_client);
+
+// The client size that shows a display of this size: the display plus its
+// margins, but never smaller than the controls need.
+Size client_size_for_display(Size display, Size minimum_client);
+
+// Where the display's top-left corner goes. It stands at (30, 15) as
+// designed; where it is narrower or lower than the room the smallest window
+// has for it (minimum_client less the margins), it moves to the middle of that
+// room, so a narrow picture in the narrowest window stands centred between
+// the controls. A client smaller than the minimum offers only its own room.
+// The window grows to the right and down from there: a wider client leaves
+// the display where it is.
+Point display_place(Size display, Size client, Size minimum_client);
 
 // The client size for a primary screen of width x height: 1410 x 915 (the
 // sample at full scale plus the margins) when width > 1430 and height > 1020,
@@ -55,9 +97,16 @@ Size fit_display(int32_t image_width, int32_t image_height, int32_t client_width
 Size fit_into_display(int32_t image_width, int32_t image_height, int32_t display_width,
                       int32_t display_height);
 
-// The right-hand slider's left edge: min(display_width + 34, client_width - 26),
-// 4 pixels right of the display, but never out of the window.
-int32_t finish_slider_left(int32_t display_width, int32_t client_width);
+// The right-hand slider's left edge: 4 pixels right of the display, but never
+// out of the window: min(display_left + display_width + 4, client_width - 26),
+// which for the designed display left of 30 is min(display_width + 34, ...).
+int32_t finish_slider_left(int32_t display_width, int32_t client_width,
+                           int32_t display_left = display_left_margin);
+
+// The left-hand slider's top-left corner: it ends 4 pixels left of the display
+// and starts 15 pixels above it, as does the right-hand one; (0, 0) for the
+// display as designed.
+Point start_slider_place(Point display);
 
 // Both side sliders are 29 pixels taller than the display.
 int32_t side_slider_height(int32_t display_height);
@@ -68,8 +117,10 @@ int32_t side_slider_height(int32_t display_height);
 int32_t position_to_row(int32_t position, int32_t height, int32_t max);
 
 // A guide line's top edge in client coordinates:
-// position_to_row(position, display_height, max) + 13.
-int32_t line_top(int32_t position, int32_t max, int32_t display_height);
+// position_to_row(position, display_height, max) + display_top - 2, which for
+// the designed display top of 15 is the row + 13.
+int32_t line_top(int32_t position, int32_t max, int32_t display_height,
+                 int32_t display_top = display_top_margin);
 
 // Where the result dialog goes for a main window with these outer bounds:
 // left = (left - 220) + width div 2, top = top + (height * 3) div 4, div

@@ -22,7 +22,8 @@ const std::string help_url = DUSKLINE_HELP_URL;
 
 // Takes a new picture from the clipboard: it becomes the picture as last
 // loaded, shown at the largest size with its proportions inside the previous
-// display; the window is then sized to the display plus its margins.
+// display; the window is then sized to the display plus its margins, or to
+// what its controls need where the picture is narrower or lower than that.
 //
 // All or nothing: the clipboard is read and decoded once, before anything
 // changes, so a picture that cannot be read, is too large or finds no memory
@@ -60,9 +61,16 @@ void Tpd_form::paste_buttonClick() {
 
     // The resize that the next setting causes lays out along this size
     // instead of fitting again.
+    const Size client =
+        client_size_for_display({display_image->width(), display_image->height()}, minimum_client);
+    const Size before{client_width(), client_height()};
     fit_suppressed = true;
-    set_client_width(add32(display_image->width(), display_margin_width));
-    set_client_height(add32(display_image->height(), display_margin_height));
+    set_client_width(client.width);
+    set_client_height(client.height);
+    // A window already at its smallest runs no resize, yet the display
+    // within it has a new size to lay out along.
+    if (Size{client_width(), client_height()} == before)
+        lay_out_along_display();
 
     size_label->set_text(size_readout(image_width(), image_height(), display_image->width()));
 }

@@ -3,15 +3,21 @@
 //
 // The designed client area is 960 x 640 pixels. Controls are created in this
 // order, which is also their stacking: the picture, labels and GO button come
-// first, every other control lies above them.
+// first, every other control lies above them. The controls kept at the bottom
+// edge, measured where they are drawn here, set how small the window may be
+// made (layout.h).
 #include "pd_unit.h"
 
+#include <vector>
+
 #include "events.h"
+#include "layout.h"
 #include "resources.h"
 
 using duskline::platform::Anchor;
 using duskline::platform::CheckBox;
 using duskline::platform::Colour;
+using duskline::platform::Control;
 using duskline::platform::DisplayImage;
 using duskline::platform::Font;
 using duskline::platform::Label;
@@ -26,6 +32,8 @@ using duskline::platform::TextAlign;
 using std::make_unique;
 
 namespace {
+
+const duskline::Size designed_client{960, 640};
 
 const Colour window_grey{96, 96, 96};
 const Colour silver{192, 192, 192};
@@ -42,7 +50,7 @@ Font trebuchet(int pixels) {
 } // namespace
 
 Tpd_form::Tpd_form()
-    : Form("        duskline  utility", 960, 640, window_grey),
+    : Form("        duskline  utility", designed_client.width, designed_client.height, window_grey),
       result_form(std::make_unique<Tresult_form>()) {
     create_controls();
     connect_handlers();
@@ -57,39 +65,46 @@ Tpd_form::~Tpd_form() {
 }
 
 void Tpd_form::create_controls() {
+    std::vector<duskline::BottomControl> at_bottom;
+    const auto keep_at_bottom = [&](Control& control, Anchor where) {
+        anchor(control, where);
+        at_bottom.push_back({control.left(), control.top(), control.width(), control.height(),
+                             where == Anchor::right_bottom});
+    };
+
     Label2 = make_unique<Label>(*this, Rect{780, 624, 178, 16}, "drag corner to fit screen >>> ",
                                 arial(12), silver, TextAlign::right_bottom);
-    anchor(*Label2, Anchor::right_bottom);
+    keep_at_bottom(*Label2, Anchor::right_bottom);
     darkness_label = make_unique<Label>(*this, Rect{140, 575, 40, 16}, "+10", trebuchet(15), white,
                                         TextAlign::left_bottom);
-    anchor(*darkness_label, Anchor::left_bottom);
+    keep_at_bottom(*darkness_label, Anchor::left_bottom);
     colour_label = make_unique<Label>(*this, Rect{320, 575, 40, 16}, "+5", trebuchet(15), white,
                                       TextAlign::left_bottom);
-    anchor(*colour_label, Anchor::left_bottom);
+    keep_at_bottom(*colour_label, Anchor::left_bottom);
 
     display_image = make_unique<DisplayImage>(*this, Rect{30, 15, 900, 550});
     display_image->set_jpeg(duskline::resources::sample_jpeg());
 
     Label3 = make_unique<Label>(*this, Rect{50, 572, 80, 16}, "darken", arial(13), white,
                                 TextAlign::left_bottom);
-    anchor(*Label3, Anchor::left_bottom);
+    keep_at_bottom(*Label3, Anchor::left_bottom);
     Label4 = make_unique<Label>(*this, Rect{246, 572, 60, 16}, "colour", arial(13), white,
                                 TextAlign::left_bottom);
-    anchor(*Label4, Anchor::left_bottom);
+    keep_at_bottom(*Label4, Anchor::left_bottom);
 
     go_button = make_unique<PictureButton>(*this, Rect{532, 593, 69, 29},
                                            duskline::resources::go_button_cells());
-    anchor(*go_button, Anchor::left_bottom);
+    keep_at_bottom(*go_button, Anchor::left_bottom);
 
     Label1 = make_unique<Label>(*this, Rect{832, 572, 100, 20}, "show progress", arial(13), white,
                                 TextAlign::left_middle);
-    anchor(*Label1, Anchor::left_bottom);
+    keep_at_bottom(*Label1, Anchor::left_bottom);
     Label5 = make_unique<Label>(*this, Rect{10, 624, 159, 16}, "a Pellamar companion", arial(12),
                                 silver, TextAlign::left_bottom);
-    anchor(*Label5, Anchor::left_bottom);
+    keep_at_bottom(*Label5, Anchor::left_bottom);
     size_label = make_unique<Label>(*this, Rect{724, 604, 120, 16}, "1350 x 825    67%", arial(13),
                                     silver, TextAlign::left_top);
-    anchor(*size_label, Anchor::left_bottom);
+    keep_at_bottom(*size_label, Anchor::left_bottom);
 
     start_trackbar =
         make_unique<Slider>(*this, Rect{0, 0, 26, 580}, Orientation::vertical, 5000, 2255, false);
@@ -97,24 +112,24 @@ void Tpd_form::create_controls() {
         make_unique<Slider>(*this, Rect{934, 0, 26, 580}, Orientation::vertical, 5000, 3700, false);
     intensity_trackbar =
         make_unique<Slider>(*this, Rect{8, 588, 200, 30}, Orientation::horizontal, 40, 30, true);
-    anchor(*intensity_trackbar, Anchor::left_bottom);
+    keep_at_bottom(*intensity_trackbar, Anchor::left_bottom);
 
     restore_button = make_unique<PushButton>(*this, Rect{850, 600, 58, 22}, "restore", arial(13));
-    anchor(*restore_button, Anchor::left_bottom);
+    keep_at_bottom(*restore_button, Anchor::left_bottom);
     copy_button = make_unique<PushButton>(*this, Rect{610, 594, 100, 28}, "copy image", arial(15));
-    anchor(*copy_button, Anchor::left_bottom);
+    keep_at_bottom(*copy_button, Anchor::left_bottom);
     paste_button =
         make_unique<PushButton>(*this, Rect{384, 594, 138, 28}, "paste new  image", arial(15));
-    anchor(*paste_button, Anchor::left_bottom);
+    keep_at_bottom(*paste_button, Anchor::left_bottom);
 
     bottom_marker_panel = make_unique<Panel>(*this, Rect{30, 420, 900, 2}, black);
     top_marker_panel = make_unique<Panel>(*this, Rect{30, 261, 900, 2}, white);
 
     help_button = make_unique<PushButton>(*this, Rect{910, 600, 44, 22}, "help", arial(13));
-    anchor(*help_button, Anchor::left_bottom);
+    keep_at_bottom(*help_button, Anchor::left_bottom);
 
     progress_panel = make_unique<Panel>(*this, Rect{38, 538, 270, 20}, white);
-    anchor(*progress_panel, Anchor::left_bottom);
+    keep_at_bottom(*progress_panel, Anchor::left_bottom);
     progress_bar = make_unique<ProgressBar>(*progress_panel, Rect{3, 3, 198, 14}, 2000);
     cancel_button =
         make_unique<PushButton>(*progress_panel, Rect{204, 2, 64, 16}, "cancel", arial(12));
@@ -123,10 +138,12 @@ void Tpd_form::create_controls() {
 
     colour_trackbar =
         make_unique<Slider>(*this, Rect{210, 588, 160, 30}, Orientation::horizontal, 30, 20, true);
-    anchor(*colour_trackbar, Anchor::left_bottom);
+    keep_at_bottom(*colour_trackbar, Anchor::left_bottom);
 
     show_progress_checkbox = make_unique<CheckBox>(*this, Rect{810, 572, 20, 20}, true, arial(13));
-    anchor(*show_progress_checkbox, Anchor::left_bottom);
+    keep_at_bottom(*show_progress_checkbox, Anchor::left_bottom);
+
+    minimum_client = duskline::minimum_client_size(at_bottom, designed_client);
 
     // The Tab key's round: the buttons, the check box, then the sliders;
     // cancel joins at the end while it is shown.

@@ -27,49 +27,55 @@ void Tpd_form::FormDestroy() {
 }
 
 // Keeps the picture's proportions at the largest size the window allows (unless
-// a paste has just chosen the size), then lays the side sliders, the guide
-// lines and the size read-out out along the display.
+// a paste has just chosen the size), then lays the rest out along the display.
 void Tpd_form::FormResize() {
     if (!fit_suppressed) {
         const Size size =
             fit_display(image_width(), image_height(), client_width(), client_height());
         display_image->resize(size.width, size.height);
     }
-    const int32_t display_width = display_image->width();
-    const int32_t display_height = display_image->height();
-
-    finish_trackbar->move(finish_slider_left(display_width, client_width()),
-                          finish_trackbar->top());
-
-    start_trackbar->resize(start_trackbar->width(), side_slider_height(display_height));
-    finish_trackbar->resize(finish_trackbar->width(), start_trackbar->height());
-
-    top_marker_panel->move(
-        top_marker_panel->left(),
-        line_top(start_trackbar->position(), start_trackbar->max(), display_height));
-    top_marker_panel->resize(display_width, top_marker_panel->height());
-    bottom_marker_panel->move(
-        bottom_marker_panel->left(),
-        line_top(finish_trackbar->position(), finish_trackbar->max(), display_height));
-    bottom_marker_panel->resize(display_width, bottom_marker_panel->height());
-
-    size_label->set_text(size_readout(image_width(), image_height(), display_width));
-
+    lay_out_along_display();
     fit_suppressed = false;
 }
 
+// The side sliders flank the display and the guide lines span it, wherever it
+// stands: a display narrower than the controls' row stands in its middle.
+void Tpd_form::lay_out_along_display() {
+    const Size display{display_image->width(), display_image->height()};
+    const Point place = display_place(display, {client_width(), client_height()}, minimum_client);
+    display_image->move(place.left, place.top);
+
+    const Point slider = start_slider_place(place);
+    start_trackbar->move(slider.left, slider.top);
+    finish_trackbar->move(finish_slider_left(display.width, client_width(), place.left),
+                          slider.top);
+
+    start_trackbar->resize(start_trackbar->width(), side_slider_height(display.height));
+    finish_trackbar->resize(finish_trackbar->width(), start_trackbar->height());
+
+    top_marker_panel->move(place.left, line_top(start_trackbar->position(), start_trackbar->max(),
+                                                display.height, place.top));
+    top_marker_panel->resize(display.width, top_marker_panel->height());
+    bottom_marker_panel->move(
+        place.left,
+        line_top(finish_trackbar->position(), finish_trackbar->max(), display.height, place.top));
+    bottom_marker_panel->resize(display.width, bottom_marker_panel->height());
+
+    size_label->set_text(size_readout(image_width(), image_height(), display.width));
+}
+
 void Tpd_form::start_trackbarChange() {
-    top_marker_panel->move(
-        top_marker_panel->left(),
-        line_top(start_trackbar->position(), start_trackbar->max(), display_image->height()));
+    top_marker_panel->move(top_marker_panel->left(),
+                           line_top(start_trackbar->position(), start_trackbar->max(),
+                                    display_image->height(), display_image->top()));
     if (start_trackbar->position() > finish_trackbar->position())
         finish_trackbar->set_position(start_trackbar->position());
 }
 
 void Tpd_form::finish_trackbarChange() {
-    bottom_marker_panel->move(
-        bottom_marker_panel->left(),
-        line_top(finish_trackbar->position(), finish_trackbar->max(), display_image->height()));
+    bottom_marker_panel->move(bottom_marker_panel->left(),
+                              line_top(finish_trackbar->position(), finish_trackbar->max(),
+                                       display_image->height(), display_image->top()));
     if (finish_trackbar->position() < start_trackbar->position())
         start_trackbar->set_position(finish_trackbar->position());
 }

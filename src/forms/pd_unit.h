@@ -53,6 +53,9 @@ class Tpd_form : public duskline::platform::Form {
     void help_buttonClick();
     void FormClose();
 
+    // Places the display, the side sliders and the guide lines along the
+    // display's size, and writes the size read-out.
+    void lay_out_along_display();
     // Shows and hides the panels as the run's phase has them (run_state.h).
     void show_panels_of(RunPhase phase);
     // Brings the display up to date with rows first .. first + count - 1 of
@@ -103,7 +106,10 @@ class Tpd_form : public duskline::platform::Form {
     // run, which takes at most two (its own copy and the display's).
     duskline::PixelStorage pixel_storage{2};
     bool fit_suppressed = false; // the next resize keeps the display size (set by paste)
-    RunState run;                // the darkening run, and the busy rule
+    // The smallest client area that holds the controls around the display,
+    // from their designed places: no paste makes the window smaller.
+    duskline::Size minimum_client{};
+    RunState run; // the darkening run, and the busy rule
 
     // The dialog each completed run asks "good result?" with; made with the
     // window, which shows it from go_buttonClick.

@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,9 @@ TEST(LineMapping, RoundsTiesToEvenAndAddsTheOffset) {
         SCOPED_TRACE(std::to_string(c.position) + " on " + std::to_string(c.display_height));
         EXPECT_EQ(line_top(c.position, 5000, c.display_height), c.expected_top);
     }
+    // A display moved down takes its lines along.
+    EXPECT_EQ(line_top(2255, 5000, 550, 20), 266);
+    EXPECT_EQ(line_top(0, 5000, 4, 19), 17);
     EXPECT_EQ(failure_of([] { line_top(5000, 5000, 429497); }), "Integer overflow");
     EXPECT_EQ(line_top(5000, 5000, 429496), 429496 + 13);
 }
@@ -95,12 +99,82 @@ TEST(DisplayFit, PastedPictureInsideThePreviousDisplay) {
     }
 }
 
+TEST(MinimumClient, HoldsEveryControlKeptAtTheBottom) {
+    const Size designed{960, 640};
+    // A row ending at 954, a label that follows the right edge (180 from the
+    // left edge at least) and a panel reaching 102 above the bottom.
+    const std::vector<BottomControl> row = {
+        {910, 600, 44, 22, false},
+        {780, 624, 178, 16, true},
+        {38, 538, 270, 20, false},
+    };
+    EXPECT_EQ(minimum_client_size(row, designed), (Size{960, 102}));
+    // Only the right-following label: it needs its width and its distance from the edge.
+    EXPECT_EQ(minimum_client_size({row[1]}, designed), (Size{180, 90}));
+    // With nothing at the bottom the display margins still hold the side sliders.
+    EXPECT_EQ(minimum_client_size({}, designed), (Size{60, 90}));
+    EXPECT_EQ(failure_of([&] {
+                  minimum_client_size({{INT32_MAX, 0, 1, 1, false}}, designed);
+              }),
+              "Integer overflow");
+}
+
+TEST(MinimumClient, ClientForADisplayNeverSmaller) {
+    const Size minimum{960, 102};
+    struct Case {
+        const char* what;
+        Size display, expected;
+    } cases[] = {
+        {"sample as designed", {900, 550}, {960, 640}},
+        {"sample at full size", {1350, 825}, {1410, 915}},
+        {"portrait: the row's width", {367, 550}, {960, 640}},
+        {"panorama: its own height", {900, 150}, {960, 240}},
+        {"a sliver: the row's height", {900, 4}, {960, 102}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(client_size_for_display(c.display, minimum), c.expected);
+    }
+    EXPECT_EQ(failure_of([&] {
+                  client_size_for_display({INT32_MAX, 1}, minimum);
+              }),
+              "Integer overflow");
+}
+
+TEST(DisplayPlace, CentredInTheRoomOfTheSmallestWindow) {
+    const Size minimum{960, 102}; // room for the display: 900 x 12
+    struct Case {
+        const char* what;
+        Size display, client;
+        Point expected;
+    } cases[] = {
+        {"sample as designed", {900, 550}, {960, 640}, {30, 15}},
+        {"sample in a widened window stays put", {900, 550}, {1200, 640}, {30, 15}},
+        {"sample at full size", {1350, 825}, {1410, 915}, {30, 15}},
+        {"square", {550, 550}, {960, 640}, {205, 15}},
+        {"portrait, odd room halved down", {367, 550}, {960, 640}, {296, 15}},
+        {"portrait in a maximised window", {640, 960}, {1920, 1050}, {160, 15}},
+        {"a sliver in the lowest window", {900, 4}, {960, 102}, {30, 19}},
+        {"a window narrower than the row: its own room", {550, 550}, {700, 640}, {75, 15}},
+        {"a window lower than its margins: no room", {1, 1}, {960, 90}, {479, 15}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(display_place(c.display, c.client, minimum), c.expected);
+    }
+}
+
 TEST(SideSliders, PlacesAndHeights) {
     EXPECT_EQ(finish_slider_left(900, 960), 934);
     EXPECT_EQ(finish_slider_left(1350, 1410), 1384);
     EXPECT_EQ(finish_slider_left(900, 1200), 934);
     EXPECT_EQ(finish_slider_left(550, 610), 584);
     EXPECT_EQ(finish_slider_left(900, 100), 74);
+    // Beside a display moved into the middle of its room.
+    EXPECT_EQ(finish_slider_left(550, 960, 205), 759);
+    EXPECT_EQ(finish_slider_left(900, 960, 60), 960 - 26);
+    EXPECT_EQ(start_slider_place({30, 15}), (Point{0, 0}));
+    EXPECT_EQ(start_slider_place({205, 19}), (Point{175, 4}));
     EXPECT_EQ(side_slider_height(550), 579);
     EXPECT_EQ(side_slider_height(825), 854);
     EXPECT_EQ(failure_of([] { side_slider_height(INT32_MAX); }), "Integer overflow");

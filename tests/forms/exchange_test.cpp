@@ -34,7 +34,7 @@ TEST_F(MainWindowTest, PasteWithoutAPictureChangesNothing) {
     EXPECT_EQ(w.form.client_width(), 960);
 }
 
-TEST_F(MainWindowTest, PasteSquarePictureNarrowsTheWindow) {
+TEST_F(MainWindowTest, PasteSquarePictureStandsInTheMiddleOfTheWindow) {
     Tpd_form_probe& w = window();
     put_picture_on_clipboard(1000, 1000);
     auto resizes = count_resizes();
@@ -43,12 +43,15 @@ TEST_F(MainWindowTest, PasteSquarePictureNarrowsTheWindow) {
     EXPECT_TRUE(modals.seen.empty());
     EXPECT_EQ(w.image_width(), 1000);
     EXPECT_EQ(w.image_height(), 1000);
-    EXPECT_EQ(size_of(w.display_image), (duskline::Size{550, 550}));
-    EXPECT_EQ(w.form.client_width(), 610);
+    EXPECT_EQ(w.display_image.bounds(), (Rect{205, 15, 550, 550}));
+    // The row of controls keeps the window as it was: no resize, so the flag
+    // waits for the next one.
+    EXPECT_EQ(w.form.client_width(), 960);
     EXPECT_EQ(w.form.client_height(), 640);
-    EXPECT_EQ(*resizes, 1); // only the width changed, with the fit suppressed
-    EXPECT_FALSE(w.fit_suppressed);
-    EXPECT_EQ(w.finish_trackbar.left(), 584);
+    EXPECT_EQ(*resizes, 0);
+    EXPECT_TRUE(w.fit_suppressed);
+    EXPECT_EQ(w.start_trackbar.left(), 175);
+    EXPECT_EQ(w.finish_trackbar.left(), 759);
     EXPECT_EQ(w.size_label.text(), "1000 x 1000   55%");
     EXPECT_TRUE(w.loaded_bitmap == w.working_bitmap);
     EXPECT_TRUE(w.loaded_bitmap.shares_storage_with(w.working_bitmap)); // one read, shared
@@ -115,8 +118,8 @@ TEST_F(MainWindowTest, PasteSmallPictureIsEnlarged) {
     Tpd_form_probe& w = window();
     put_picture_on_clipboard(300, 200);
     click(w.paste_button);
-    EXPECT_EQ(size_of(w.display_image), (duskline::Size{825, 550}));
-    EXPECT_EQ(w.form.client_width(), 885);
+    EXPECT_EQ(w.display_image.bounds(), (Rect{67, 15, 825, 550}));
+    EXPECT_EQ(w.form.client_width(), 960); // help and restore stay inside
     EXPECT_EQ(w.size_label.text(), "300 x 200   275%");
 }
 
@@ -132,10 +135,12 @@ TEST_F(MainWindowTest, PasteWideStripRefitsAfterTheHeightChange) {
     };
     click(w.paste_button);
 
-    EXPECT_EQ(finish_lefts, (std::vector<int>{934, 932}));
+    // The refit comes out 2 pixels narrower than the row's room of 900, so it
+    // stands 1 pixel in, its right slider 4 pixels beyond it.
+    EXPECT_EQ(finish_lefts, (std::vector<int>{934, 933}));
     EXPECT_EQ(w.form.client_width(), 960);
     EXPECT_EQ(w.form.client_height(), 315);
-    EXPECT_EQ(size_of(w.display_image), (duskline::Size{898, 225}));
+    EXPECT_EQ(w.display_image.bounds(), (Rect{31, 15, 898, 225}));
     EXPECT_EQ(w.size_label.text(), "2000 x 501   45%");
 }
 
