@@ -22,7 +22,7 @@ class Tpd_form_probe {
           colour_trackbar(*window.colour_trackbar), colour_label(*window.colour_label),
           darkness_label(*window.darkness_label), size_label(*window.size_label),
           show_progress_checkbox(*window.show_progress_checkbox), go_button(*window.go_button),
-          Label2(*window.Label2), cancel_button(*window.cancel_button),
+          Label1(*window.Label1), Label2(*window.Label2), cancel_button(*window.cancel_button),
           loaded_bitmap(window.loaded_bitmap), working_bitmap(window.working_bitmap),
           fit_suppressed(window.fit_suppressed), pixel_storage(window.pixel_storage),
           result_form(*window.result_form) {}
@@ -46,6 +46,7 @@ class Tpd_form_probe {
     duskline::platform::Label& size_label;
     duskline::platform::CheckBox& show_progress_checkbox;
     duskline::platform::PictureButton& go_button;
+    duskline::platform::Label& Label1; // "show progress", the check box's caption
     duskline::platform::Label& Label2;
     duskline::platform::PushButton& cancel_button;
 
