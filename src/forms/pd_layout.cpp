@@ -40,6 +40,11 @@ const Colour silver{192, 192, 192};
 const Colour white{255, 255, 255};
 const Colour black{0, 0, 0};
 
+// Positions a page key moves a slider by: the guide sliders run 0 .. 5000
+// over the picture's height.
+constexpr int guide_page_step = 100;
+constexpr int strength_page_step = 5;
+
 Font arial(int pixels) {
     return {"Arial", pixels, true};
 }
@@ -145,12 +150,21 @@ void Tpd_form::create_controls() {
 
     minimum_client = duskline::minimum_client_size(at_bottom, designed_client);
 
-    // The Tab key's round: the buttons, the check box, then the sliders;
-    // cancel joins at the end while it is shown.
-    duskline::platform::set_tab_order(
-        {paste_button.get(), copy_button.get(), show_progress_checkbox.get(), restore_button.get(),
-         help_button.get(), intensity_trackbar.get(), colour_trackbar.get(), start_trackbar.get(),
-         finish_trackbar.get(), cancel_button.get()});
+    // The Tab key's round follows the window as it reads: the guide
+    // sliders, the strength sliders, then the bottom row left to right, GO
+    // among the buttons; cancel joins at the end while it is shown.
+    duskline::platform::set_tab_order({start_trackbar.get(), finish_trackbar.get(),
+                                       intensity_trackbar.get(), colour_trackbar.get(),
+                                       paste_button.get(), go_button.get(), copy_button.get(),
+                                       show_progress_checkbox.get(), restore_button.get(),
+                                       help_button.get(), cancel_button.get()});
+
+    // A page of a guide slider moves its line by a fiftieth of the picture,
+    // whatever its size; a page of a strength slider by a few read-out steps.
+    start_trackbar->set_page_step(guide_page_step);
+    finish_trackbar->set_page_step(guide_page_step);
+    intensity_trackbar->set_page_step(strength_page_step);
+    colour_trackbar->set_page_step(strength_page_step);
 }
 
 void Tpd_form::connect_handlers() {
@@ -166,4 +180,19 @@ void Tpd_form::connect_handlers() {
     help_button->on_click = [this] { help_buttonClick(); };
     go_button->on_click = [this] { go_buttonClick(); };
     cancel_button->on_click = [this] { cancel_buttonClick(); };
+    // The check box's caption is a label of its own; a click on it toggles
+    // the box as a caption does.
+    Label1->on_click = [this] {
+        show_progress_checkbox->set_checked(!show_progress_checkbox->checked());
+    };
+
+    // The keys of the bottom row's buttons. Each handler keeps its own busy
+    // rule, so a key during a run does what a click would.
+    add_shortcut("Ctrl+V", [this] { paste_buttonClick(); });
+    add_shortcut("Ctrl+C", [this] { copy_buttonClick(); });
+    add_shortcut("Ctrl+Return", [this] { go_buttonClick(); });
+    add_shortcut("Escape", [this] {
+        if (run.phase() == RunPhase::running)
+            cancel_buttonClick();
+    });
 }

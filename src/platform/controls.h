@@ -18,6 +18,9 @@ class Label : public Control {
           Colour text_colour, TextAlign align);
     std::string text() const;
     void set_text(const std::string& text);
+    // A click on the label: the caption of a control beside it passes the
+    // click on, as the control's own caption would.
+    std::function<void()> on_click;
 };
 
 // A push button raising on_click for mouse clicks, for Space, Enter and

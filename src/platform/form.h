@@ -53,6 +53,12 @@ class Form : public Control {
     std::function<void()> on_resize;
     // The window closes (its close box, close()); it closes whatever this does.
     std::function<void()> on_close;
+
+    // A key the window answers wherever its focus lies, also while a run lets
+    // messages through: "Ctrl+V", "Ctrl+Return" (either Enter key), "Escape",
+    // a letter or Return, with or without "Ctrl+". handler is dispatched as
+    // an event of its own.
+    void add_shortcut(const std::string& keys, std::function<void()> handler);
 };
 
 // The size of the primary screen.

@@ -3,7 +3,8 @@
 // pixel right and down. The picture is made of four cells side by side (up,
 // disabled, pressed, held down); the colour of a cell's bottom-left pixel is
 // transparent. The cell is placed centred horizontally inside the frame and
-// against the top of the inner face. Never takes the keyboard focus.
+// against the top of the inner face. It takes the keyboard focus from Tab,
+// and Space, Enter and Return press it while it has it.
 #pragma once
 
 #include <functional>

@@ -29,6 +29,8 @@ class Slider : public Control {
     int max() const;
     // Clamped to 0..max(); a failure of the raised handler is thrown again here.
     void set_position(int position);
+    // How far PageUp and PageDown move the thumb (1 as made).
+    void set_page_step(int positions);
 
     std::function<void()> on_change;
 };

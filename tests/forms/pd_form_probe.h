@@ -47,7 +47,7 @@ class Tpd_form_probe {
     duskline::platform::Label& size_label;
     duskline::platform::CheckBox& show_progress_checkbox;
     duskline::platform::PictureButton& go_button;
-    duskline::platform::Label& Label1;
+    duskline::platform::Label& Label1; // "show progress", the check box's caption
     duskline::platform::Label& Label2;
     duskline::platform::Label& Label3;
     duskline::platform::Label& Label4;

@@ -31,12 +31,12 @@ TEST_F(MainWindowTest, OpensInItsDesignedState) {
     EXPECT_EQ(QApplication::focusWidget(), widget(w.paste_button));
 }
 
-TEST_F(MainWindowTest, TabVisitsButtonsThenSliders) {
+TEST_F(MainWindowTest, TabVisitsTheSlidersThenTheButtonsLeftToRight) {
     Tpd_form_probe& w = window();
     const duskline::platform::Control* expected[] = {
-        &w.copy_button,    &w.show_progress_checkbox, &w.restore_button,
-        &w.help_button,    &w.intensity_trackbar,     &w.colour_trackbar,
-        &w.start_trackbar, &w.finish_trackbar,        &w.paste_button};
+        &w.go_button,       &w.copy_button,    &w.show_progress_checkbox, &w.restore_button,
+        &w.help_button,     &w.start_trackbar, &w.finish_trackbar,        &w.intensity_trackbar,
+        &w.colour_trackbar, &w.paste_button};
     QWidget* at = widget(w.paste_button);
     for (const duskline::platform::Control* next : expected) {
         // Skips what takes no focus: the panels, the progress bar, hidden cancel.

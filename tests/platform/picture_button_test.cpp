@@ -107,7 +107,7 @@ TEST(PictureButton, UsesTheFirstCellUpAndTheThirdPressed) {
 TEST(PictureButton, ClickRaisesOnClickOnceAndLeavesTheFocusWhereItWas) {
     ButtonWindow w(go_cells());
     EXPECT_EQ(w.button->geometry(), QRect(532, 593, 69, 29));
-    EXPECT_EQ(w.button->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(w.button->focusPolicy(), Qt::TabFocus); // the keyboard's, not the mouse's
     w.editor->setFocus();
 
     QTest::mouseClick(w.button, Qt::LeftButton, {}, QPoint(30, 14));

@@ -3,8 +3,10 @@
 #include <exception>
 
 #include <QFont>
+#include <QPainter>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 
 #include "events.h"
 
@@ -24,6 +26,26 @@ class ClassicStyle : public QProxyStyle {
         if (metric == PM_SliderLength)
             return slider_thumb_length;
         return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+    // The focus frame: a solid white line around a solid black one, so that
+    // one of the two stands out at least 3:1 from any colour behind it (the
+    // classic dotted grey line is 2.4:1 on the window's grey).
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element != PE_FrameFocusRect) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setBrush(Qt::NoBrush);
+        const QRect outer = option->rect.adjusted(0, 0, -1, -1);
+        painter->setPen(QPen(Qt::white, 1));
+        painter->drawRect(outer);
+        painter->setPen(QPen(Qt::black, 1));
+        painter->drawRect(outer.adjusted(1, 1, -1, -1));
+        painter->restore();
     }
 };
 

@@ -1,5 +1,8 @@
 #include "controls.h"
 
+#include <QMouseEvent>
+
+#include "events.h"
 #include "native.h"
 #include "progress_bar_widget.h"
 #include "widgets.h"
@@ -22,6 +25,40 @@ Qt::Alignment qt_alignment(TextAlign align) {
     return Qt::AlignLeft | Qt::AlignTop;
 }
 
+// Passes a label's mouse clicks (press and release on it) to its on_click.
+class LabelClicks : public QObject {
+  public:
+    LabelClicks(QLabel* label, const std::function<void()>& on_click)
+        : QObject(label), on_click_(on_click) {
+        label->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* label = static_cast<QLabel*>(watched);
+        if (!on_click_)
+            return false; // clicks go to what lies beneath
+        if (event->type() == QEvent::MouseButtonPress) {
+            // Taken, so that the release comes back to the label.
+            pressed_ = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+            return pressed_;
+        }
+        if (event->type() == QEvent::MouseButtonRelease && pressed_) {
+            pressed_ = false;
+            const auto* release = static_cast<QMouseEvent*>(event);
+            if (release->button() == Qt::LeftButton &&
+                label->rect().contains(release->position().toPoint()))
+                dispatch(on_click_);
+            return true;
+        }
+        return false;
+    }
+
+  private:
+    const std::function<void()>& on_click_;
+    bool pressed_ = false;
+};
+
 } // namespace
 
 Label::Label(Control& parent, Rect bounds, const std::string& text, const Font& font,
@@ -29,6 +66,7 @@ Label::Label(Control& parent, Rect bounds, const std::string& text, const Font& 
     attach(std::make_unique<Native>(qt::make_label(qt::widget(parent), qt::qrect(bounds),
                                                    QString::fromStdString(text), qt::qfont(font),
                                                    qt::qcolour(text_colour), qt_alignment(align))));
+    new LabelClicks(qt::widget_as<QLabel>(*this), on_click);
 }
 
 std::string Label::text() const {

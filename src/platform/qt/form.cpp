@@ -2,7 +2,9 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QShortcut>
 
+#include "events.h"
 #include "form_widget.h"
 #include "native.h"
 #include "widgets.h"
@@ -57,6 +59,21 @@ Rect Form::frame_bounds() const {
 double Form::refresh_rate() const {
     const QScreen* screen = qt::widget(*this)->screen();
     return screen != nullptr && screen->refreshRate() >= 1 ? screen->refreshRate() : 60;
+}
+
+void Form::add_shortcut(const std::string& keys, std::function<void()> handler) {
+    QString sequence = QString::fromStdString(keys);
+    QStringList sequences{sequence};
+    // Return is the main keyboard's Enter; the keypad's is Enter to Qt.
+    if (sequence.endsWith(QStringLiteral("Return")))
+        sequences << sequence.chopped(6) + QStringLiteral("Enter");
+    for (const QString& each : sequences) {
+        auto* shortcut = new QShortcut(QKeySequence(each), qt::widget(*this));
+        shortcut->setContext(Qt::WindowShortcut);
+        shortcut->setAutoRepeat(false);
+        QObject::connect(shortcut, &QShortcut::activated, shortcut,
+                         [handler] { dispatch(handler); });
+    }
 }
 
 void Form::close() {

@@ -1,6 +1,8 @@
 #include "picture_button_widget.h"
 
+#include <QKeyEvent>
 #include <QPainter>
+#include <QStyleOptionFocusRect>
 #include <qdrawutil.h>
 
 #include "events.h"
@@ -41,7 +43,8 @@ PictureButtonWidget::PictureButtonWidget(QWidget* parent, const QRect& bounds, c
       pressed_face_(cell_with_transparent_corner_colour(cells, pressed_cell)) {
     setGeometry(bounds);
     setFixedSize(bounds.size());
-    setFocusPolicy(Qt::NoFocus);
+    // From the keyboard only: a mouse click leaves the focus where it was.
+    setFocusPolicy(Qt::TabFocus);
     connect(this, &QAbstractButton::clicked, this, [&on_click] { dispatch(on_click); });
 }
 
@@ -59,6 +62,26 @@ void PictureButtonWidget::paintEvent(QPaintEvent*) {
     if (pressed)
         place += QPoint(1, 1);
     painter.drawImage(place, picture);
+
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect =
+            rect().adjusted(frame_width + 1, frame_width + 1, -frame_width - 1, -frame_width - 1);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+    }
+}
+
+void PictureButtonWidget::keyPressEvent(QKeyEvent* event) {
+    // Space is the button's own key already (pressed on press, clicked on
+    // release); Enter and Return click at once, as they do a push button.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier && !event->isAutoRepeat()) {
+        click();
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 } // namespace duskline::platform::qt

@@ -4,7 +4,8 @@
 // pixel right and down. The picture is made of four cells side by side (up,
 // disabled, pressed, held down); the colour of a cell's bottom-left pixel is
 // transparent. The cell is placed centred horizontally inside the frame and
-// against the top of the inner face. Never takes the keyboard focus.
+// against the top of the inner face. It takes the keyboard focus from Tab,
+// shows it with the style's focus frame, and Space, Enter and Return press it.
 #pragma once
 
 #include <functional>
@@ -22,6 +23,7 @@ class PictureButtonWidget : public QAbstractButton {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     // The up and pressed cells, their transparent colour already cleared.

@@ -26,4 +26,8 @@ void Slider::set_position(int position) {
     qt::widget_as<qt::SliderWidget>(*this)->set_position(position);
 }
 
+void Slider::set_page_step(int positions) {
+    qt::widget_as<qt::SliderWidget>(*this)->setPageStep(positions);
+}
+
 } // namespace duskline::platform

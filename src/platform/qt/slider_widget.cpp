@@ -89,6 +89,19 @@ void SliderWidget::mouseReleaseEvent(QMouseEvent* event) {
         raise_change();
 }
 
+void SliderWidget::keyPressEvent(QKeyEvent* event) {
+    // On a vertical slider Left and Right step as Up and Down do (towards 0
+    // and towards max), as on the other desktops' vertical sliders; Qt's own
+    // inverted controls turn them the other way.
+    if (orientation() == Qt::Vertical &&
+        (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
+        triggerAction(event->key() == Qt::Key_Left ? SliderSingleStepSub : SliderSingleStepAdd);
+        event->accept();
+        return;
+    }
+    QSlider::keyPressEvent(event);
+}
+
 void SliderWidget::keyReleaseEvent(QKeyEvent* event) {
     QSlider::keyReleaseEvent(event);
     if (is_navigation_key(event->key()) && !event->isAutoRepeat())

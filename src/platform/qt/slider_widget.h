@@ -30,6 +30,7 @@ class SliderWidget : public QSlider {
     // The end of a channel click and of a navigation key also raise on_change.
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
 
   private:

@@ -47,10 +47,27 @@ bool is_push_button(HWND window) {
     return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
 }
 
+// A shortcut of the window the key was pressed in (the keypad's Enter is
+// VK_RETURN too). Repeats of a held key are not shortcuts again.
+bool answer_shortcut(const MSG& message) {
+    auto* root = dynamic_cast<TopLevelNative*>(native_of(GetAncestor(message.hwnd, GA_ROOT)));
+    if (root == nullptr || (message.lParam & (1 << 30)) != 0)
+        return false;
+    const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+    for (const Shortcut& shortcut : root->shortcuts)
+        if (shortcut.key == message.wParam && shortcut.ctrl == ctrl) {
+            dispatch(shortcut.handler);
+            return true;
+        }
+    return false;
+}
+
 } // namespace
 
 void deliver(MSG& message) {
     if (message.message == WM_KEYDOWN) {
+        if (answer_shortcut(message))
+            return;
         if (message.wParam == VK_TAB && move_focus_along_tab_order(message))
             return;
         // Enter and Return click the button that has the focus, as Space does.

@@ -17,15 +17,35 @@ namespace {
 // text at the bottom of its rectangle.
 class LabelNative : public Control::Native {
   public:
-    LabelNative(const std::string& text, const Font& font, Colour text_colour, TextAlign align)
-        : text(win32::wide(text)), font(win32::font_handle(font)),
+    LabelNative(Label& label, const std::string& text, const Font& font, Colour text_colour,
+                TextAlign align)
+        : label(label), text(win32::wide(text)), font(win32::font_handle(font)),
           colour(win32::colorref(text_colour)), align(align) {}
 
-    bool message(UINT message, WPARAM, LPARAM, LRESULT& result) override {
-        if (message == WM_NCHITTEST) { // clicks go to what lies beneath
+    bool message(UINT message, WPARAM, LPARAM lparam, LRESULT& result) override {
+        if (message == WM_NCHITTEST && !label.on_click) { // clicks go to what lies beneath
             result = HTTRANSPARENT;
             return true;
         }
+        if (message == WM_LBUTTONDOWN) {
+            SetCapture(hwnd);
+            held = true;
+            result = 0;
+            return true;
+        }
+        if (message == WM_LBUTTONUP && held) {
+            held = false;
+            ReleaseCapture();
+            RECT area;
+            GetClientRect(hwnd, &area);
+            const POINT at{short(LOWORD(lparam)), short(HIWORD(lparam))};
+            if (PtInRect(&area, at))
+                dispatch(label.on_click);
+            result = 0;
+            return true;
+        }
+        if (message == WM_CAPTURECHANGED)
+            held = false;
         if (message != WM_PAINT)
             return false;
         PAINTSTRUCT paint;
@@ -57,10 +77,12 @@ class LabelNative : public Control::Native {
         return DT_LEFT | DT_TOP;
     }
 
+    Label& label;
     std::wstring text;
     HFONT font;
     COLORREF colour;
     TextAlign align;
+    bool held = false;
 };
 
 class PushButtonNative : public Control::Native {
@@ -107,7 +129,7 @@ class ProgressBarNative : public Control::Native {
 
 Label::Label(Control& parent, Rect bounds, const std::string& text, const Font& font,
              Colour text_colour, TextAlign align) {
-    auto native = std::make_unique<LabelNative>(text, font, text_colour, align);
+    auto native = std::make_unique<LabelNative>(*this, text, font, text_colour, align);
     win32::create_window(*native, win32::plain_class, nullptr, WS_VISIBLE, 0, win32::hwnd(parent),
                          bounds);
     attach(std::move(native));

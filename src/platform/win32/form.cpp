@@ -1,6 +1,7 @@
 #include "form.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "events.h"
 #include "native.h"
@@ -154,6 +155,25 @@ double Form::refresh_rate() const {
 
 void Form::close() {
     SendMessageW(win32::hwnd(*this), WM_CLOSE, 0, 0);
+}
+
+void Form::add_shortcut(const std::string& keys, std::function<void()> handler) {
+    std::string key = keys;
+    const std::string ctrl = "Ctrl+";
+    const bool with_ctrl = key.compare(0, ctrl.size(), ctrl) == 0;
+    if (with_ctrl)
+        key.erase(0, ctrl.size());
+    UINT code = 0;
+    if (key == "Return")
+        code = VK_RETURN;
+    else if (key == "Escape")
+        code = VK_ESCAPE;
+    else if (key.size() == 1 && key[0] >= 'A' && key[0] <= 'Z')
+        code = UINT(key[0]);
+    else
+        throw std::invalid_argument("no such shortcut: " + keys);
+    static_cast<win32::TopLevelNative&>(native()).shortcuts.push_back(
+        {code, with_ctrl, std::move(handler)});
 }
 
 Size primary_screen_size() {

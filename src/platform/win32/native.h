@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,12 +60,26 @@ class ContainerNative : public Control::Native {
     HBRUSH brush;
 };
 
-// The top-level windows (form and dialog): they also keep the Tab key's round.
+// A key a top-level window answers wherever its focus lies (Form::add_shortcut).
+struct Shortcut {
+    UINT key; // a virtual-key code
+    bool ctrl;
+    std::function<void()> handler;
+};
+
+// The top-level windows (form and dialog): they also keep the Tab key's round
+// and their shortcuts.
 class TopLevelNative : public ContainerNative {
   public:
     using ContainerNative::ContainerNative;
     std::vector<HWND> tab_order;
+    std::vector<Shortcut> shortcuts;
 };
+
+// The focus frame every control shows while it has the focus: a solid white
+// line around a solid black one just inside area, so that one of the two
+// stands out at least 3:1 from any colour behind it.
+void draw_focus_frame(HDC dc, RECT area);
 
 // The window classes of ours (registered once, by the first window made).
 inline constexpr const wchar_t* container_class = L"DusklineContainer";

@@ -45,11 +45,31 @@ class PictureButtonNative : public Control::Native {
         : button(button), up(cell_on_face(cells, up_cell, GetSysColor(COLOR_BTNFACE))),
           pressed_face(cell_on_face(cells, pressed_cell, GetSysColor(COLOR_BTNFACE))) {}
 
-    bool message(UINT message, WPARAM, LPARAM lparam, LRESULT& result) override {
+    bool message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override {
         result = 0;
         switch (message) {
         case WM_PAINT:
             paint();
+            return true;
+        case WM_GETDLGCODE: // Enter and Space are the button's own keys
+            result = DLGC_BUTTON;
+            return true;
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+            InvalidateRect(hwnd, nullptr, FALSE);
+            return true;
+        case WM_KEYDOWN:
+            // Space presses it until released, Enter and Return click at once.
+            if (wparam == VK_SPACE && (lparam & (1 << 30)) == 0)
+                set_pressed(true);
+            else if (wparam == VK_RETURN && (lparam & (1 << 30)) == 0)
+                dispatch(button.on_click);
+            return true;
+        case WM_KEYUP:
+            if (wparam == VK_SPACE && pressed && !held) {
+                set_pressed(false);
+                dispatch(button.on_click);
+            }
             return true;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
@@ -122,6 +142,11 @@ class PictureButtonNative : public Control::Native {
             SetDIBitsToDevice(dc, left, top, DWORD(face.width), DWORD(face.height), 0, 0, 0,
                               UINT(face.height), face.pixels.data(), &info, DIB_RGB_COLORS);
         }
+        if (GetFocus() == hwnd) {
+            const RECT inside{area.left + frame_width + 1, area.top + frame_width + 1,
+                              area.right - frame_width - 1, area.bottom - frame_width - 1};
+            win32::draw_focus_frame(dc, inside);
+        }
         EndPaint(hwnd, &paint);
     }
 
@@ -135,8 +160,8 @@ class PictureButtonNative : public Control::Native {
 
 PictureButton::PictureButton(Control& parent, Rect bounds, const Picture& cells) {
     auto native = std::make_unique<PictureButtonNative>(*this, cells);
-    win32::create_window(*native, win32::plain_class, nullptr, WS_VISIBLE, 0, win32::hwnd(parent),
-                         bounds);
+    win32::create_window(*native, win32::plain_class, nullptr, WS_VISIBLE | WS_TABSTOP, 0,
+                         win32::hwnd(parent), bounds);
     attach(std::move(native));
 }
 

@@ -74,4 +74,8 @@ void Slider::set_position(int position) {
     });
 }
 
+void Slider::set_page_step(int positions) {
+    SendMessageW(win32::hwnd(*this), TBM_SETPAGESIZE, 0, std::max(positions, 1));
+}
+
 } // namespace duskline::platform

@@ -59,7 +59,18 @@ LRESULT CALLBACK subclass_procedure(HWND window, UINT message, WPARAM wparam, LP
         return result;
     if (message == WM_NCDESTROY)
         RemoveWindowSubclass(window, subclass_procedure, subclass_id);
-    return DefSubclassProc(window, message, wparam, lparam);
+    result = DefSubclassProc(window, message, wparam, lparam);
+    // The system's controls draw a dotted grey focus line; ours goes over it.
+    if (message == WM_SETFOCUS || message == WM_KILLFOCUS) {
+        InvalidateRect(window, nullptr, TRUE);
+    } else if (message == WM_PAINT && GetFocus() == window) {
+        RECT area;
+        GetClientRect(window, &area);
+        HDC dc = GetDC(window);
+        draw_focus_frame(dc, area);
+        ReleaseDC(window, dc);
+    }
+    return result;
 }
 
 void register_classes() {
@@ -90,6 +101,13 @@ bool own_class(const wchar_t* window_class) {
 }
 
 } // namespace
+
+void draw_focus_frame(HDC dc, RECT area) {
+    const RECT outer = area;
+    const RECT inner{area.left + 1, area.top + 1, area.right - 1, area.bottom - 1};
+    FrameRect(dc, &outer, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    FrameRect(dc, &inner, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+}
 
 Control::Native* native_of(HWND window) {
     if (window == nullptr)
