@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "clipboard/clipboard_offer.h"
 #include "events.h"
 #include "native.h"
 #include "top_level.h"
@@ -133,6 +134,9 @@ int Application::run() {
     BOOL got;
     while ((got = GetMessageW(&message, nullptr, 0, 0)) > 0)
         win32::deliver(message);
+    // A copy not yet asked for is encoded and handed over now, while the
+    // program is whole, so that it outlives the program.
+    win32::leave_clipboard();
     return got == 0 ? int(message.wParam) : 1;
 }
 
