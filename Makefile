@@ -63,10 +63,15 @@ windows:
 	cmake --build $(BUILD)-windows-program -j $(JOBS)
 	x86_64-w64-mingw32-strip -o duskline.exe $(BUILD)-windows-program/src/duskline.exe
 
-# duskline.exe started under Wine in Xvfb: its window shows the sample, and
-# Alt+F4 ends it.
-windows-program-test: windows
-	scripts/windows-program-test.sh duskline.exe
+# duskline.exe end to end under Wine in Xvfb: start-up, the sample and
+# pictures offered by an X program as PNG and BMP pasted, darkened, copied
+# and read back exact, what may not be pasted refused, Alt+F4. The Linux
+# build's picture tool checks the pixels against the transform.
+windows-program-test: windows deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	cmake --build $(BUILD) -j $(JOBS) --target e2e_picture_tool
+	scripts/windows-program-test.sh duskline.exe $(BUILD)/tests/e2e_picture_tool \
+	    $(BUILD)-windows-program/src/resources/sample.png
 
 # The program alone, with the tests off, as installed; CPack's Debian
 # generator then packs what `cmake --install` would install under /usr.
