@@ -7,7 +7,7 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: run test bench build deps sanitize tsan fuzz windows-core-test windows windows-program-test package format format-check clean
+.PHONY: run test bench bench-windows build deps sanitize tsan fuzz windows-core-test windows windows-program-test package format format-check clean
 
 run: build
 	@scripts/start-program.sh $(BUILD)/src/duskline
@@ -23,6 +23,12 @@ bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target duskline_bench
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/duskline_bench
 	bench/desktop_bench.sh $(BUILD)/src/duskline $(BUILD)/tests/e2e_picture_tool $(BUILD)/bench-pictures
+
+# Paste, run and copy of a big photograph by the Windows program under Wine
+# beside the Linux program, in one X server with openbox.
+bench-windows: build windows
+	bench/windows_desktop_bench.sh $(BUILD)/src/duskline duskline.exe \
+	    $(BUILD)/tests/e2e_picture_tool $(BUILD)/bench-pictures
 
 # The tests once more under AddressSanitizer and UndefinedBehaviorSanitizer;
 # any finding fails its test.

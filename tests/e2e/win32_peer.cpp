@@ -5,7 +5,15 @@
 //   win32_peer texts <title>
 // prints the text of every child window with a text in the shown top-level
 // windows captioned exactly <title>, each followed by a line "--"; exits 1
-// when no such window shows. Built by the test itself with MinGW-w64.
+// when no such window shows.
+//
+//   win32_peer formats
+// prints the Windows clipboard's sequence number (it grows with every
+// change), then its formats, one a line: a registered format by its name, a
+// standard one by its number. Wine brings what an X program offers onto it a
+// moment after the X program took the clipboard.
+//
+// Built by the test itself with MinGW-w64.
 #include <windows.h>
 
 #include <string>
@@ -51,11 +59,27 @@ void write_utf8(const std::wstring& text) {
               nullptr);
 }
 
+int print_formats() {
+    if (!OpenClipboard(nullptr))
+        return 1;
+    std::wstring lines = std::to_wstring(GetClipboardSequenceNumber()) + L"\n";
+    for (UINT format = EnumClipboardFormats(0); format != 0; format = EnumClipboardFormats(format)) {
+        wchar_t name[256];
+        const int length = GetClipboardFormatNameW(format, name, 256);
+        lines += (length > 0 ? std::wstring(name, size_t(length)) : std::to_wstring(format)) + L"\n";
+    }
+    CloseClipboard();
+    write_utf8(lines);
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    if (argc == 2 && std::wstring(argv[1]) == L"formats")
+        return print_formats();
     if (argc != 3 || std::wstring(argv[1]) != L"texts") {
-        write_utf8(L"usage: win32_peer texts <title>\n");
+        write_utf8(L"usage: win32_peer texts <title> | formats\n");
         return 2;
     }
     Search search{argv[2], {}, false};

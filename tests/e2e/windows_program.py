@@ -30,7 +30,7 @@ import time
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wine_desktop import Desktop, Failed, Offer, WineDesktop, wait_until  # noqa: E402
+from wine_desktop import Desktop, Failed, WineDesktop, wait_until  # noqa: E402
 
 EXE, TOOL, SAMPLE = (os.path.abspath(a) for a in sys.argv[1:4]) if len(sys.argv) == 4 else (None,) * 3
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -96,12 +96,6 @@ class Session:
         self.wine = wine
         self.work = wine.work
         self.desk = Desktop(wine.env["DISPLAY"])
-        self.peer = os.path.join(self.work, "win32_peer.exe")
-        subprocess.run(
-            ["x86_64-w64-mingw32-g++", "-O1", "-static", "-municode", "-o", self.peer,
-             os.path.join(HERE, "win32_peer.cpp")],
-            check=True,
-        )
         self.program = None
         self.main = None
         self.copies = 0
@@ -113,10 +107,7 @@ class Session:
         return result.stdout.strip()
 
     def texts(self, title):
-        status, out = self.wine.run(self.peer, "texts", title)
-        if status != 0:
-            raise Failed(f'no window "{title}" to read')
-        return [t for t in out.split("\n--\n") if t]
+        return self.wine.texts(title)
 
     def button(self, centre):
         """A point of the main window's button, wherever its bottom edge is."""
@@ -171,7 +162,7 @@ class Session:
         """Another X program offers path as target; "paste new  image". Returns
         once the window took the picture's size, or with refused, once the
         message box said so and closed."""
-        offer = Offer(self.desk, path, target)
+        offer = self.wine.offer(self.desk, path, target, {"image/png": "PNG", "image/bmp": "8"}[target])
         try:
             before = self.main.client_size()
             self.desk.click(self.main, *self.button(PASTE))

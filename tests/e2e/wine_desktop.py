@@ -134,6 +134,52 @@ class WineDesktop:
         )
         return process.returncode, process.stdout.decode("utf-8", "replace")
 
+    def peer(self, *args):
+        """Runs tests/e2e/win32_peer.cpp, built here the first time."""
+        exe = os.path.join(self.work, "win32_peer.exe")
+        if not os.path.exists(exe):
+            source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "win32_peer.cpp")
+            subprocess.run(
+                ["x86_64-w64-mingw32-g++", "-O1", "-static", "-municode", "-o", exe, source],
+                check=True,
+            )
+        return self.run(exe, *args)
+
+    def texts(self, title):
+        """The texts in the shown Windows windows captioned title."""
+        status, out = self.peer("texts", title)
+        if status != 0:
+            raise Failed(f'no window "{title}" to read')
+        return [t for t in out.split("\n--\n") if t]
+
+    def clipboard(self):
+        """The Windows clipboard's sequence number and formats; (None, set())
+        while another program holds it open."""
+        status, out = self.peer("formats")
+        lines = out.split("\n")
+        if status != 0 or not lines[0]:
+            return None, set()
+        return int(lines[0]), set(filter(None, lines[1:]))
+
+    def offer(self, desk, path, target, windows_format, timeout=30):
+        """xclip offering the file path as target, once Wine has brought it
+        onto the Windows clipboard as windows_format: till then a Windows
+        program would paste what was there before."""
+        before, _ = self.clipboard()
+        offer = Offer(desk, path, target)
+
+        def brought():
+            sequence, formats = self.clipboard()
+            return sequence not in (None, before) and windows_format in formats
+
+        try:
+            wait_until(f"Wine bringing the {target} offered onto the Windows clipboard",
+                       brought, timeout, interval=0.1)
+        except BaseException:
+            offer.end()
+            raise
+        return offer
+
     def log(self, name="program.log"):
         try:
             with open(os.path.join(self.work, name), errors="replace") as f:
