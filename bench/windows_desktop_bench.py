@@ -60,17 +60,17 @@ class Bench:
                     pass
         return None
 
-    def run_program(self, start, label):
+    def run_program(self, start, label, offer):
         desk = self.desk
         process = start()
-        main = desk.window(MAIN_TITLE, MAIN_CLIENT, timeout=120)
+        main = desk.window(MAIN_TITLE, timeout=120)
         wait_until("the sample painted", lambda: desk.colours(main) >= 1000, 60, interval=0.2)
 
         def button(centre):
             return centre[0], main.client_size()[1] - MAIN_CLIENT[1] + centre[1]
 
         def paste(path):
-            offer = Offer(desk, path, "image/png")
+            offered = offer(path)
             before = main.client_size()
             pressed = desk.click(main, *button(PASTE))
             done = wait_until(
@@ -79,7 +79,7 @@ class Bench:
                 120,
                 interval=POLL,
             )
-            offer.end()
+            offered.end()
             desk.ping(main)
             return done - pressed
 
@@ -158,8 +158,13 @@ def main():
             return subprocess.Popen([LINUX], env=linux_env, stdout=subprocess.DEVNULL,
                                     stderr=subprocess.DEVNULL)
 
-        linux = bench.run_program(start_linux, "linux")
-        windows = bench.run_program(lambda: wine.start(EXE), "wine")
+        # Wine brings an X program's offer onto the Windows clipboard a moment
+        # later; the paste is timed from the click once it is there.
+        linux = bench.run_program(
+            start_linux, "linux", lambda path: Offer(bench.desk, path, "image/png"))
+        windows = bench.run_program(
+            lambda: wine.start(EXE), "wine",
+            lambda path: wine.offer(bench.desk, path, "image/png", "PNG"))
 
     ms = lambda s: f"{s * 1000:.0f} ms"
     ratio = lambda step: f"{windows[step] / linux[step]:.1f} x"

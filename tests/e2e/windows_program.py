@@ -128,7 +128,7 @@ class Session:
     def start(self):
         self.program = self.wine.start(EXE)
         start = time.monotonic()
-        self.main = self.desk.window(MAIN_TITLE, MAIN_CLIENT, timeout=60)
+        self.main = self.desk.window(MAIN_TITLE, timeout=60)
         self.desk.ping(self.main)
         print(f"ok: the main window showed {time.monotonic() - start:.1f} s after the start")
         # Painted, the sample shows thousands of colours; an empty window a handful.

@@ -209,9 +209,11 @@ class WineDesktop:
 
 class Window:
     """A top-level X window of the program, and where its client area (the
-    part the program draws) lies in it: Wine draws the caption and border of
-    some windows itself, inside the X window, and leaves those of others to
-    the window manager."""
+    part the program draws) lies in it. Wine draws the caption and border of
+    some windows itself, inside the X window (the result dialog, a tool
+    window), and leaves those of others to the window manager: given the
+    client size, where it lies is worked out; without, the X window is taken
+    for the client area."""
 
     def __init__(self, desktop, x_window, client_size=None):
         self.desktop = desktop
