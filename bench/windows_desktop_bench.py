@@ -109,15 +109,12 @@ class Bench:
                 time.sleep(0.3)
         results["first_run"], results["later_runs"] = runs[0], min(runs[1:])
 
-        owner_before = desk.clipboard_owner()
-        pressed = answer(dialog, YES_COPY)
-        wait_until(
-            f"{label}: the program taking the clipboard",
-            lambda: desk.clipboard_owner() not in (owner_before, X.NONE),
-            60,
-            interval=POLL,
-        )
-        results["copy_owned"] = time.monotonic() - pressed
+        # The copy message shows once the program has put its picture on the
+        # clipboard; then another program reads it.
+        pressed = desk.click(dialog, *YES_COPY)
+        box = wait_until(f"{label}: the copy message", lambda: self.shown("duskline"), 60,
+                         interval=POLL)
+        results["copy_message"] = time.monotonic() - pressed
         copied = f"{WORK}/copied-{label}.png"
         desk.read_clipboard("image/png", copied, timeout=120)
         results["copy"] = time.monotonic() - pressed
@@ -125,7 +122,7 @@ class Bench:
         subprocess.run([TOOL, "check", f"{WORK}/photo.png", copied], check=True,
                        stdout=subprocess.DEVNULL)
 
-        box = desk.window("duskline", timeout=60)
+        box = Window(desk, box)
         desk.keys(box, "Return")
         desk.wait_hidden(box, f"{label}: the copy message closing")
         desk.keys(main, "Alt_L", "F4")
@@ -180,8 +177,8 @@ def main():
           f"| {ms(windows['later_runs'])} | {ratio('later_runs')} | <= 100 ms |")
     print(f"| \"yes  -  copy image\" until xclip holds the whole PNG "
           f"({linux['copied_mb']:.0f} MB; {windows['copied_mb']:.0f} MB) | {ms(linux['copy'])} "
-          f"(clipboard taken after {ms(linux['copy_owned'])}) | {ms(windows['copy'])} "
-          f"(clipboard taken after {ms(windows['copy_owned'])}) | {ratio('copy')} | within 2 x |")
+          f"(message after {ms(linux['copy_message'])}) | {ms(windows['copy'])} "
+          f"(message after {ms(windows['copy_message'])}) | {ratio('copy')} | within 2 x |")
 
 
 if __name__ == "__main__":
