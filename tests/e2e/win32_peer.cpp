@@ -63,10 +63,12 @@ int print_formats() {
     if (!OpenClipboard(nullptr))
         return 1;
     std::wstring lines = std::to_wstring(GetClipboardSequenceNumber()) + L"\n";
-    for (UINT format = EnumClipboardFormats(0); format != 0; format = EnumClipboardFormats(format)) {
+    for (UINT format = EnumClipboardFormats(0); format != 0;
+         format = EnumClipboardFormats(format)) {
         wchar_t name[256];
         const int length = GetClipboardFormatNameW(format, name, 256);
-        lines += (length > 0 ? std::wstring(name, size_t(length)) : std::to_wstring(format)) + L"\n";
+        lines +=
+            (length > 0 ? std::wstring(name, size_t(length)) : std::to_wstring(format)) + L"\n";
     }
     CloseClipboard();
     write_utf8(lines);

@@ -33,7 +33,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from wine_desktop import Desktop, Failed, WineDesktop, wait_until  # noqa: E402
 
 EXE, TOOL, SAMPLE = (os.path.abspath(a) for a in sys.argv[1:4]) if len(sys.argv) == 4 else (None,) * 3
-HERE = os.path.dirname(os.path.abspath(__file__))
 
 MAIN_TITLE = "        duskline  utility"
 DIALOG_TITLE = "    finished"
@@ -42,20 +41,14 @@ MAIN_CLIENT = (960, 640)  # as laid out; the buttons keep their distance to its 
 DIALOG_CLIENT = (460, 40)
 PASTE, GO, COPY = (453, 608), (566, 607), (660, 608)  # button centres as laid out
 YES_COPY = (380, 20)  # "yes  -  copy image" in the result dialog
+# What Wine makes of an X program's offer on the Windows clipboard: "PNG", a
+# registered format, and CF_DIB (8).
+WINDOWS_FORMAT = {"image/png": "PNG", "image/bmp": "8"}
 
 COPIED = (
     "The image has been copied to the Windows clipboard.\n\n"
     "It can now be pasted into any image editor program."
 )
-REFUSED = [
-    (
-        "a PNG that declares 200000 x 1 pixels",
-        "too_wide.png",
-        "error: the picture on the clipboard is too large to paste (200000 x 1 pixels); "
-        "the largest is 268 megapixels, at most 100000 pixels on a side.",
-    ),
-    ("bytes that are no PNG", "garbage.png", "error: the picture on the clipboard could not be read."),
-]
 
 
 def png_chunk(kind, data):
@@ -71,6 +64,22 @@ def declared_png(width, height):
         + png_chunk(b"IDAT", zlib.compress(b"\0" * 4))
         + png_chunk(b"IEND", b"")
     )
+
+
+# What may not be pasted, offered as image/png, and what the program says.
+REFUSED = [
+    (
+        "a PNG that declares 200000 x 1 pixels",
+        declared_png(200000, 1),
+        "error: the picture on the clipboard is too large to paste (200000 x 1 pixels); "
+        "the largest is 268 megapixels, at most 100000 pixels on a side.",
+    ),
+    (
+        "bytes that are no PNG",
+        b"no picture here " * 256,
+        "error: the picture on the clipboard could not be read.",
+    ),
+]
 
 
 def write_bmp(path, width, height):
@@ -146,7 +155,8 @@ class Session:
         self.desk.click(self.main, *self.button(GO))
         dialog = self.desk.window(DIALOG_TITLE, DIALOG_CLIENT, timeout=60)
         self.desk.click(dialog, *YES_COPY)
-        box = self.desk.window(BOX_TITLE, timeout=60)
+        # The copy message: the picture is on the clipboard before it shows.
+        self.desk.window(BOX_TITLE, timeout=60)
         self.copies += 1
         png = os.path.join(self.work, f"copy-{self.copies}.png")
         bmp = os.path.join(self.work, f"copy-{self.copies}.bmp")
@@ -162,7 +172,7 @@ class Session:
         """Another X program offers path as target; "paste new  image". Returns
         once the window took the picture's size, or with refused, once the
         message box said so and closed."""
-        offer = self.wine.offer(self.desk, path, target, {"image/png": "PNG", "image/bmp": "8"}[target])
+        offer = self.wine.offer(self.desk, path, target, WINDOWS_FORMAT[target])
         try:
             before = self.main.client_size()
             self.desk.click(self.main, *self.button(PASTE))
@@ -215,17 +225,17 @@ def main():
             last, checked = session.go_and_copy(bmp)
             print(f"ok: a BMP offered by xclip, pasted, run, copied: {checked}")
 
-            for what, name, message in REFUSED:
-                path = os.path.join(wine.work, name)
+            for number, (what, data, message) in enumerate(REFUSED):
+                path = os.path.join(wine.work, f"refused-{number}.png")
                 with open(path, "wb") as f:
-                    f.write(declared_png(200000, 1) if name == "too_wide.png" else b"no picture here " * 256)
+                    f.write(data)
                 size = session.main.client_size()
                 session.paste(path, "image/png", refused=message)
                 if session.main.client_size() != size:
                     raise Failed(f"the window changed its size after {what} was refused")
                 session.desk.click(session.main, *session.button(COPY))
                 session.desk.window(BOX_TITLE, timeout=60)
-                again = os.path.join(wine.work, f"again-{name}")
+                again = os.path.join(wine.work, f"again-{number}.png")
                 session.desk.read_clipboard("image/png", again)
                 session.tool("same-pixels", last, again)
                 session.box(COPIED)
