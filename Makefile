@@ -7,7 +7,7 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: run test bench build deps sanitize tsan fuzz windows-core-test windows windows-program-test windows-package package format format-check clean
+.PHONY: run test bench bench-windows build deps sanitize tsan fuzz windows-core-test windows windows-program-test windows-package package format format-check clean
 
 run: build
 	@scripts/start-program.sh $(BUILD)/src/duskline
@@ -23,6 +23,12 @@ bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target duskline_bench
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/duskline_bench
 	bench/desktop_bench.sh $(BUILD)/src/duskline $(BUILD)/tests/e2e_picture_tool $(BUILD)/bench-pictures
+
+# Paste, run and copy of a big photograph by the Windows program under Wine
+# beside the Linux program, in one X server with openbox.
+bench-windows: build windows
+	bench/windows_desktop_bench.sh $(BUILD)/src/duskline duskline.exe \
+	    $(BUILD)/tests/e2e_picture_tool $(BUILD)/bench-pictures
 
 # The tests once more under AddressSanitizer and UndefinedBehaviorSanitizer;
 # any finding fails its test.
@@ -72,10 +78,15 @@ windows-package: windows
 	cp $(BUILD)-windows-program/packaging/windows/duskline-*-setup.exe \
 	    $(BUILD)-windows-program/packaging/windows/duskline-*-windows-x64.zip .
 
-# duskline.exe started under Wine in Xvfb: its window shows the sample, and
-# Alt+F4 ends it.
-windows-program-test: windows
-	scripts/windows-program-test.sh duskline.exe
+# duskline.exe end to end under Wine in Xvfb: start-up, the sample and
+# pictures offered by an X program as PNG and BMP pasted, darkened, copied
+# and read back exact, what may not be pasted refused, Alt+F4. The Linux
+# build's picture tool checks the pixels against the transform.
+windows-program-test: windows deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	cmake --build $(BUILD) -j $(JOBS) --target e2e_picture_tool
+	scripts/windows-program-test.sh duskline.exe $(BUILD)/tests/e2e_picture_tool \
+	    $(BUILD)-windows-program/src/resources/sample.png
 
 # The program alone, with the tests off, as installed; CPack's Debian
 # generator then packs what `cmake --install` would install under /usr.
