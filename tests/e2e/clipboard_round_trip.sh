@@ -86,9 +86,10 @@ click_button() { # window x top
 
 targets() { xclip -selection clipboard -t TARGETS -o 2>/dev/null || true; }
 
-# Waits until the clipboard offers the format.
+# Waits until the clipboard offers the format: up to 30 s, since xclip reads
+# a large file whole before it offers it, slowly on a busy machine.
 wait_for_target() {
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 300); do
         grep -qx "$1" <<< "$(targets)" && return 0
         sleep 0.1
     done
