@@ -62,7 +62,13 @@ void write_utf8(const std::wstring& text) {
 int print_formats() {
     if (!OpenClipboard(nullptr))
         return 1;
-    std::wstring lines = std::to_wstring(GetClipboardSequenceNumber()) + L"\n";
+    // The first line: the sequence number and the class of the owner's window.
+    wchar_t owner[256] = L"-";
+    if (const HWND window = GetClipboardOwner())
+        if (GetClassNameW(window, owner, 256) == 0)
+            lstrcpyW(owner, L"-");
+    std::wstring lines =
+        std::to_wstring(GetClipboardSequenceNumber()) + L" " + owner + L"\n";
     for (UINT format = EnumClipboardFormats(0); format != 0;
          format = EnumClipboardFormats(format)) {
         wchar_t name[256];

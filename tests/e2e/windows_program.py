@@ -179,11 +179,18 @@ class Session:
             if refused is not None:
                 self.box(refused)
                 return
-            wait_until(
-                f"the window taking the size of the {target} pasted",
-                lambda: self.desk.shows(BOX_TITLE) or self.main.client_size() != before,
-                60,
-            )
+            taken = lambda: self.desk.shows(BOX_TITLE) or self.main.client_size() != before
+            try:
+                wait_until(f"the window taking the size of the {target} pasted", taken, 15)
+            except Failed:
+                # A click that came while the last message box was still
+                # going can be lost to the window it disabled; a paste
+                # clicked twice takes the same picture.
+                self.desk.click(self.main, *self.button(PASTE))
+                try:
+                    wait_until(f"the window taking the size of the {target} pasted", taken, 45)
+                except Failed as e:
+                    raise Failed(f"{e} (the Windows clipboard: {self.wine.clipboard()})")
             if self.desk.shows(BOX_TITLE):
                 raise Failed(f"paste of {target} showed a message: {self.texts(BOX_TITLE)}")
             self.desk.ping(self.main)
@@ -214,13 +221,15 @@ def main():
             print(f"ok: the sample run, copied and read back as PNG and BMP: {checked}")
 
             png = os.path.join(wine.work, "offered.png")
-            session.tool("make", png, "640", "480", "noisy")
+            # Wide, so that the window grows lower; a narrower picture stands
+            # in the middle of a window that keeps its width.
+            session.tool("make", png, "1280", "400", "noisy")
             session.paste(png, "image/png")
             _, checked = session.go_and_copy(png)
             print(f"ok: a PNG offered by xclip, pasted, run, copied: {checked}")
 
             bmp = os.path.join(wine.work, "offered.bmp")
-            write_bmp(bmp, 600, 400)  # another shape: the window's size changes
+            write_bmp(bmp, 1200, 300)  # wider still: the window lower again
             session.paste(bmp, "image/bmp")
             last, checked = session.go_and_copy(bmp)
             print(f"ok: a BMP offered by xclip, pasted, run, copied: {checked}")

@@ -26,6 +26,10 @@ import time
 from Xlib import X, XK, display, protocol
 from Xlib.ext import xtest
 
+# The class of the hidden window that owns the program's copies on the
+# Windows clipboard.
+PROGRAM_CLIPBOARD_OWNER = "DusklineClipboardOwner"
+
 
 class Failed(Exception):
     pass
@@ -153,24 +157,28 @@ class WineDesktop:
         return [t for t in out.split("\n--\n") if t]
 
     def clipboard(self):
-        """The Windows clipboard's sequence number and formats; (None, set())
-        while another program holds it open."""
+        """The Windows clipboard's sequence number, the class of its owner's
+        window and its formats; (None, None, set()) while another program
+        holds it open."""
         status, out = self.peer("formats")
         lines = out.split("\n")
         if status != 0 or not lines[0]:
-            return None, set()
-        return int(lines[0]), set(filter(None, lines[1:]))
+            return None, None, set()
+        sequence, owner = lines[0].split(" ", 1)
+        return int(sequence), owner, set(filter(None, lines[1:]))
 
     def offer(self, desk, path, target, windows_format, timeout=30):
         """xclip offering the file path as target, once Wine has brought it
         onto the Windows clipboard as windows_format: till then a Windows
         program would paste what was there before."""
-        before, _ = self.clipboard()
+        before, _, _ = self.clipboard()
         offer = Offer(desk, path, target)
 
+        # The program's own copy, rendered late, changes the number too.
         def brought():
-            sequence, formats = self.clipboard()
-            return sequence not in (None, before) and windows_format in formats
+            sequence, owner, formats = self.clipboard()
+            return (sequence not in (None, before) and owner != PROGRAM_CLIPBOARD_OWNER
+                    and windows_format in formats)
 
         try:
             wait_until(f"Wine bringing the {target} offered onto the Windows clipboard",
