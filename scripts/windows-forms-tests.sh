@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # Builds the main window's behaviour tests (tests/forms, driven through
 # tests/ui) for 64-bit Windows on the Win32 front end with MinGW-w64, and runs
-# them under Wine in a fresh Xvfb whose screen has the size of Qt's offscreen
-# screen, so that the same tests expect the same window on both front ends.
+# them under Wine in a fresh Xvfb. Its screen is the largest on which the
+# window opens at its smaller size, as on Qt's offscreen screen, so that the
+# same tests expect the same window on both front ends; unlike the offscreen
+# screen it has room for the window (Windows keeps a window within the
+# screen's size). No window manager: Wine then waits 2 s for every window
+# that closes (about a minute in all), but openbox took the activation away
+# from the modal windows the tests answer.
 #   scripts/windows-forms-tests.sh [build directory [test options, e.g. --gtest_filter=...]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -35,10 +40,9 @@ finish() {
 }
 trap finish EXIT
 
-# A display number of its own: Xvfb picks a free one and tells it. 800 x 600
-# is the size of Qt's offscreen screen.
+# A display number of its own: Xvfb picks a free one and tells it.
 exec {display_fd}<> <(:)
-Xvfb -displayfd "$display_fd" -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd "$display_fd" -screen 0 1430x1020x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 read -r -t 20 -u "$display_fd" display_number
 exec {display_fd}>&-

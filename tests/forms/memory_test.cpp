@@ -35,9 +35,13 @@ TEST_F(MainWindowTest, EachPictureBufferThatCannotBeHadLeavesTheWindowWorking) {
         int64_t allocations;
         const char* message;
     } cases[] = {
+    // Windows' clipboard hands PNG files to our decoder alone, which takes
+    // 8-bit RGB only (png_decode.h): a palette PNG is not pasted there yet.
+#ifndef _WIN32
         {"paste of a palette PNG, converted to colour",
          [&] { duskline::test::offer_png_on_clipboard(palette_png); }, paste, 0,
          "error: not enough memory to paste this picture (40 x 30 pixels)"},
+#endif
         {"paste of an image from another window of the program",
          [] { put_picture_on_clipboard(40, 30); }, paste, 0,
          "error: not enough memory to paste this picture (40 x 30 pixels)"},

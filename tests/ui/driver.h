@@ -18,8 +18,8 @@
 
 namespace duskline::test {
 
-// Makes the application ready for windows, with the program's title
-// ("duskline") as every message box's caption. Once is enough; more does no harm.
+// Makes the application ready for a new window, with the program's title
+// ("duskline") as every message box's caption; each test calls it first.
 void set_up_application();
 
 // Shows nothing new: waits until the window is on screen and painted.

@@ -87,6 +87,12 @@ void set_up_application() {
     static char name[] = "forms_main_window_test";
     static char* argv[] = {name, nullptr};
     static platform::Application application(argc, argv, "duskline");
+    // A main window closed by an earlier test asked the event loop to end;
+    // in a test nothing runs that loop, and the message would end every
+    // message pass and modal loop from here on.
+    MSG quit;
+    while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
+        ;
 }
 
 bool wait_until_shown(const platform::Form& window) {
