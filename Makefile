@@ -7,7 +7,7 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: run test bench bench-windows build deps sanitize tsan fuzz windows-core-test windows windows-program-test windows-package package format format-check clean
+.PHONY: run test bench bench-windows build deps sanitize tsan fuzz windows-core-test windows-forms-test windows windows-program-test windows-package package format format-check clean
 
 run: build
 	@scripts/start-program.sh $(BUILD)/src/duskline
@@ -58,6 +58,12 @@ fuzz:
 # Wine.
 windows-core-test:
 	JOBS=$(JOBS) scripts/windows-core-tests.sh $(BUILD)-windows
+
+# The main window's behaviour tests, built on the Win32 front end for 64-bit
+# Windows and run under Wine in Xvfb: the same tests as on Qt's offscreen
+# platform, but those that need Qt itself.
+windows-forms-test:
+	JOBS=$(JOBS) scripts/windows-forms-tests.sh $(BUILD)-windows-forms
 
 # The Windows program, duskline.exe, cross-built with MinGW-w64 on the Win32
 # front end: static, it needs no DLL beyond Windows' own. The build machine's
@@ -114,5 +120,5 @@ deps:
 	@scripts/install-deps.sh
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-tsan $(BUILD)-fuzz $(BUILD)-windows $(BUILD)-windows-program $(BUILD)-package duskline_*.deb duskline.exe \
+	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-tsan $(BUILD)-fuzz $(BUILD)-windows $(BUILD)-windows-forms $(BUILD)-windows-program $(BUILD)-package duskline_*.deb duskline.exe \
 	    duskline-*-setup.exe duskline-*-windows-x64.zip

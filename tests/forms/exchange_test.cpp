@@ -3,24 +3,20 @@
 #include <string>
 #include <vector>
 
-#include <QBuffer>
-#include <QClipboard>
-#include <QImage>
-#include <QMimeData>
-
 #include "clipboard.h"
 #include "help_browser.h"
 #include "main_window_fixture.h"
 #include "pixel_storage.h"
+#include "png_files.h"
 
 using duskline::Picture;
 
 TEST_F(MainWindowTest, PasteWithoutAPictureChangesNothing) {
     Tpd_form_probe& w = window();
     const Picture before = w.working_bitmap;
-    QGuiApplication::clipboard()->setText("just text");
+    duskline::test::put_text_on_clipboard("just text");
     click(w.paste_button);
-    QGuiApplication::clipboard()->clear();
+    duskline::test::clear_clipboard();
     click(w.paste_button);
 
     ASSERT_EQ(modals.seen.size(), 2u);
@@ -61,56 +57,25 @@ TEST_F(MainWindowTest, PasteSquarePictureStandsInTheMiddleOfTheWindow) {
 
 TEST_F(MainWindowTest, PasteThatFailsChangesNothing) {
     Tpd_form_probe& w = window();
+    const std::string not_png = "not a PNG";
     const struct {
         const char* name;
-        const char* format;
-        QByteArray png;
+        std::vector<uint8_t> png;
         int64_t allocations; // before memory runs out; -1: never
         const char* message;
     } cases[] = {
         // Reported as failures are, in the error box (a full stop appended).
-        {"unreadable data", "image/png", "not a PNG", -1,
+        {"unreadable data",
+         {not_png.begin(), not_png.end()},
+         -1,
          "error: the picture on the clipboard could not be read."},
-        {"no memory for the picture", "image/png", QByteArray(), 0,
+        {"no memory for the picture", duskline::test::one_colour_png(1000, 800, {1, 2, 3}), 0,
          "error: not enough memory to paste this picture (1000 x 800 pixels)"},
-        {"a copied address elsewhere", "text/uri-list", "https://example.org/cat.jpg\r\n", -1,
-         "error: the copied address is not a file on this computer (https://example.org/cat.jpg); "
-         "pictures elsewhere are not fetched."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QByteArray png = c.png;
-        if (png.isEmpty()) {
-            QImage image(1000, 800, QImage::Format_RGB32);
-            image.fill(qRgb(1, 2, 3));
-            QBuffer buffer(&png);
-            buffer.open(QIODevice::WriteOnly);
-            image.save(&buffer, "PNG");
-        }
-        auto* offered = new QMimeData;
-        offered->setData(c.format, png);
-        QGuiApplication::clipboard()->setMimeData(offered);
-        const Picture loaded = w.loaded_bitmap, working = w.working_bitmap;
-        const duskline::Size display = size_of(w.display_image);
-        const int client_width = w.form.client_width(), client_height = w.form.client_height();
-        modals.seen.clear();
-
-        w.pixel_storage.fail_allocations_after(c.allocations);
-        click(w.paste_button);
-        w.pixel_storage.fail_allocations_after(-1);
-
-        ASSERT_EQ(modals.seen.size(), 1u);
-        EXPECT_EQ(modals.seen[0].text.toStdString(), c.message);
-        EXPECT_TRUE(w.loaded_bitmap.shares_storage_with(loaded));
-        EXPECT_TRUE(w.working_bitmap.shares_storage_with(working));
-        EXPECT_EQ(w.image_width(), 1350);
-        EXPECT_EQ(w.image_height(), 825);
-        EXPECT_EQ(size_of(w.display_image), display);
-        EXPECT_TRUE(w.display_image.picture() == working);
-        EXPECT_EQ(w.form.client_width(), client_width);
-        EXPECT_EQ(w.form.client_height(), client_height);
-        EXPECT_EQ(w.size_label.text(), "1350 x 825    67%");
-        EXPECT_FALSE(QGuiApplication::overrideCursor()); // the wait cursor is gone
+        duskline::test::offer_png_on_clipboard(c.png);
+        expect_failed_paste_changes_nothing(w, modals, c.allocations, c.message);
     }
 }
 

@@ -1,25 +1,13 @@
 #include "main_window_fixture.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QImage>
-
-#include "application_object.h"
-
-void put_picture_on_clipboard(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, qRgb(x * 7 % 256, y * 3 % 256, (x + y) % 256));
-    QGuiApplication::clipboard()->setImage(image);
-}
+using duskline::Picture;
 
 void MainWindowTest::SetUp() {
-    duskline::platform::qt::set_up_application("duskline");
+    duskline::test::set_up_application();
     form_ = std::make_unique<Tpd_form>();
     probe_ = std::make_unique<Tpd_form_probe>(*form_);
     form_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(widget(*form_)));
+    ASSERT_TRUE(duskline::test::wait_until_shown(*form_));
 }
 
 void MainWindowTest::TearDown() {
@@ -37,10 +25,31 @@ std::shared_ptr<int> MainWindowTest::count_resizes() {
     return count;
 }
 
-void click(const duskline::platform::Control& control) {
-    QTest::mouseClick(widget(control), Qt::LeftButton);
-}
-
 void MainWindowTest::click_go() {
     click(probe_->go_button);
+}
+
+void expect_failed_paste_changes_nothing(Tpd_form_probe& w, ModalWatch& modals, int64_t allocations,
+                                         const std::string& message) {
+    const Picture loaded = w.loaded_bitmap, working = w.working_bitmap;
+    const duskline::Size display = size_of(w.display_image);
+    const int client_width = w.form.client_width(), client_height = w.form.client_height();
+    modals.seen.clear();
+
+    w.pixel_storage.fail_allocations_after(allocations);
+    click(w.paste_button);
+    w.pixel_storage.fail_allocations_after(-1);
+
+    ASSERT_EQ(modals.seen.size(), 1u);
+    EXPECT_EQ(modals.seen[0].text, message);
+    EXPECT_TRUE(w.loaded_bitmap.shares_storage_with(loaded));
+    EXPECT_TRUE(w.working_bitmap.shares_storage_with(working));
+    EXPECT_EQ(w.image_width(), 1350);
+    EXPECT_EQ(w.image_height(), 825);
+    EXPECT_EQ(size_of(w.display_image), display);
+    EXPECT_TRUE(w.display_image.picture() == working);
+    EXPECT_EQ(w.form.client_width(), client_width);
+    EXPECT_EQ(w.form.client_height(), client_height);
+    EXPECT_EQ(w.size_label.text(), "1350 x 825    67%");
+    EXPECT_FALSE(duskline::test::wait_cursor_shown());
 }

@@ -1,22 +1,36 @@
 // A fresh main window, with its result dialog, for each test, shown on the
-// offscreen platform, and a watch that answers the modal windows the program
-// opens.
+// front end the build chose, and a watch that answers the modal windows the
+// program opens. The tests drive the window through tests/ui, so that the
+// same test runs on every front end.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
-#include <QTest>
 #include <gtest/gtest.h>
 
+#include "driver.h"
 #include "modal_watch.h"
-#include "native.h"
 #include "pd_form_probe.h"
 
 using duskline::platform::Rect;
+using duskline::test::BoxIcon;
+using duskline::test::click;
+using duskline::test::Key;
+using duskline::test::ModalWatch;
+using duskline::test::press_key;
+using duskline::test::put_picture_on_clipboard;
+using duskline::test::SeenModal;
+
+#ifdef DUSKLINE_TEST_QT_WIDGETS
+// The tests that need Qt itself reach the widgets behind the controls.
+#include <QTest>
+
+#include "native.h"
 using duskline::platform::qt::widget;
 using duskline::platform::qt::widget_as;
-using duskline::test::ModalWatch;
-using duskline::test::SeenModal;
+#endif
 
 // The message after a copy; only a Windows build names the Windows clipboard.
 #ifdef _WIN32
@@ -27,13 +41,10 @@ inline const char* const copied_message = "The image has been copied to the clip
                                           "It can now be pasted into any image editor program.";
 #endif
 
-// Puts a width x height picture on the clipboard as an image, the way another
-// window of this process would: pixel (x, y) is red x * 7, green y * 3, blue
-// x + y, each modulo 256.
-void put_picture_on_clipboard(int width, int height);
-
-// Clicks a control with the mouse, as the user does.
-void click(const duskline::platform::Control& control);
+// A paste that fails with message, when allocations picture buffers are to
+// be had (-1: any number), leaves the window exactly as it was.
+void expect_failed_paste_changes_nothing(Tpd_form_probe& w, ModalWatch& modals, int64_t allocations,
+                                         const std::string& message);
 
 class MainWindowTest : public ::testing::Test {
   protected:

@@ -1,7 +1,7 @@
 // What the tests and benchmarks see of the main window: its controls, its
 // picture state and its handlers, reached on purpose (Tpd_form names this
 // class its friend). Tests drive the controls through the platform interface,
-// and through the Qt widgets behind them where a test needs real input.
+// and as a user does through the test driver (tests/ui).
 #pragma once
 
 #include <ostream>

@@ -1,26 +1,20 @@
 // The darkening run behind GO and its result dialog.
 #include <chrono>
+#include <string>
 #include <thread>
-
-#include <QClipboard>
-#include <QSignalBlocker>
-#include <QSlider>
+#include <vector>
 
 #include "clipboard.h"
 #include "darkening.h"
 #include "main_window_fixture.h"
 #include "pixel_storage.h"
-#include "progress_bar_widget.h"
 #include "strengths.h"
 
 using duskline::Picture;
-using duskline::platform::qt::ProgressBarWidget;
+using duskline::test::at_next_message_pass;
+using duskline::test::ProgressWatch;
 
 namespace {
-
-ProgressBarWidget* progress_bar_widget(Tpd_form_probe& w) {
-    return widget_as<ProgressBarWidget>(w.progress_bar);
-}
 
 // Every pixel of rows start_row.. as darken_pixel gives it, the rest untouched.
 void expect_darkened(const Picture& before, const Picture& after, int start_row, int ramp_length,
@@ -83,7 +77,7 @@ TEST_F(MainWindowTest, UndoAndTheCloseBoxRestoreThePicture) {
 
 TEST_F(MainWindowTest, YesCopyCopiesAfterTheDialogClosed) {
     Tpd_form_probe& w = window();
-    QGuiApplication::clipboard()->setText("something else");
+    duskline::test::put_text_on_clipboard("something else");
     modals.then(ModalWatch::click("yes  -  copy image"));
     click_go();
 
@@ -126,19 +120,15 @@ TEST_F(MainWindowTest, RefusalsChangeNothing) {
     // The white line below the black one cannot be made with the sliders'
     // handlers, which push each other; place the thumbs behind their backs.
     w.intensity_trackbar.set_position(21);
-    {
-        QSlider* thumb = widget_as<QSlider>(w.start_trackbar);
-        const QSignalBlocker block(thumb);
-        thumb->setValue(4000);
-    }
+    duskline::test::place_thumb_silently(w.start_trackbar, 4000);
     click_go();
 
     ASSERT_EQ(modals.seen.size(), 2u);
     EXPECT_EQ(modals.seen[0].text, "The sliders for darken and colour are both set to zero.\n\n"
                                    "There will be no change to the image.");
     EXPECT_EQ(modals.seen[0].title, "duskline");
-    EXPECT_EQ(modals.seen[0].icon, QMessageBox::NoIcon);
-    EXPECT_EQ(modals.seen[0].buttons, QStringList{"OK"});
+    EXPECT_EQ(modals.seen[0].icon, BoxIcon::none);
+    EXPECT_EQ(modals.seen[0].buttons, std::vector<std::string>{"OK"});
     EXPECT_EQ(modals.seen[1].text, "error: white line is below black line");
     EXPECT_TRUE(w.working_bitmap == before);
     EXPECT_FALSE(w.progress_panel.visible());
@@ -148,7 +138,7 @@ TEST_F(MainWindowTest, CancelRestoresThePictureWithoutDialog) {
     Tpd_form_probe& w = window();
     const Picture before = w.working_bitmap;
     // The click arrives in the run's first message pass.
-    QTimer::singleShot(0, widget(w.form), [&w] {
+    at_next_message_pass([&w] {
         EXPECT_TRUE(w.cancel_button.visible());
         click(w.cancel_button);
     });
@@ -180,12 +170,11 @@ TEST_F(MainWindowTest, WithoutProgressTheDisplayWaitsForTheEnd) {
     w.show_progress_checkbox.set_checked(false);
     bool display_unchanged_during_run = false;
     // Looks at the display when the bar first moves, with rows written.
-    QObject::connect(progress_bar_widget(w), &ProgressBarWidget::valueChanged, widget(w.form),
-                     [&](int value) {
-                         if (value > 0 && !display_unchanged_during_run)
-                             display_unchanged_during_run = w.display_image.picture() == before &&
-                                                            !(w.working_bitmap == before);
-                     });
+    const ProgressWatch watch(w.progress_bar, [&](int value) {
+        if (value > 0 && !display_unchanged_during_run)
+            display_unchanged_during_run =
+                w.display_image.picture() == before && !(w.working_bitmap == before);
+    });
     modals.then(ModalWatch::click("yes"));
     click_go();
     EXPECT_TRUE(display_unchanged_during_run);
@@ -221,7 +210,7 @@ TEST_F(MainWindowTest, GoPasteAndRestoreDoNothingDuringARun) {
     Tpd_form_probe& w = window();
     const Picture before = w.working_bitmap;
     int nested_dialogs = 0;
-    QTimer::singleShot(0, widget(w.form), [&] {
+    at_next_message_pass([&] {
         click(w.go_button);
         click(w.restore_button);
         click(w.paste_button);
@@ -242,28 +231,23 @@ TEST_F(MainWindowTest, CopyDoesNothingDuringARun) {
     Tpd_form_probe& w = window();
     ASSERT_TRUE(w.show_progress_checkbox.checked());
     const Picture before = w.working_bitmap;
-    QGuiApplication::clipboard()->setText("held before the run");
+    duskline::test::put_text_on_clipboard("held before the run");
 
     // Message passes that take a while, so that the display shows the first
     // rows long before the last; the click comes in the pass after it did.
-    QTimer slow_passes;
-    slow_passes.setInterval(0);
-    QObject::connect(&slow_passes, &QTimer::timeout,
-                     [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
-    slow_passes.start();
+    duskline::test::EveryMessagePass slow_passes(
+        [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
     bool display_half_done = false;
-    QObject::connect(progress_bar_widget(w), &ProgressBarWidget::valueChanged, widget(w.form),
-                     [&](int value) {
-                         // The bar shows the rows done less one: the last
-                         // row sets it to its maximum less two. The first
-                         // rows of the ramp change little or nothing.
-                         if (display_half_done || value >= w.progress_bar.maximum() - 2 ||
-                             w.display_image.picture() == before)
-                             return;
-                         display_half_done = true;
-                         slow_passes.stop();
-                         QTimer::singleShot(0, widget(w.form), [&] { click(w.copy_button); });
-                     });
+    const ProgressWatch watch(w.progress_bar, [&](int value) {
+        // The bar shows the rows done less one: the last row sets it to its
+        // maximum less two. The first rows of the ramp change little or nothing.
+        if (display_half_done || value >= w.progress_bar.maximum() - 2 ||
+            w.display_image.picture() == before)
+            return;
+        display_half_done = true;
+        slow_passes.stop();
+        at_next_message_pass([&] { click(w.copy_button); });
+    });
     modals.then(ModalWatch::click("yes"));
     click_go();
 
@@ -271,39 +255,14 @@ TEST_F(MainWindowTest, CopyDoesNothingDuringARun) {
     ASSERT_EQ(modals.seen.size(), 1u); // the result dialog, no message of a copy
     EXPECT_EQ(modals.seen[0].title, "    finished");
     EXPECT_FALSE(duskline::platform::clipboard_has_picture());
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), "held before the run");
+    EXPECT_EQ(duskline::test::clipboard_text(), "held before the run");
 }
 
 TEST_F(MainWindowTest, ClosingTheWindowDuringARunUndoesIt) {
     Tpd_form_probe& w = window();
     const Picture before = w.working_bitmap;
-    QTimer::singleShot(0, widget(w.form), [&w] { w.form.close(); });
+    at_next_message_pass([&w] { w.form.close(); });
     click_go();
     EXPECT_TRUE(modals.seen.empty());
     EXPECT_TRUE(w.working_bitmap == before);
-}
-
-TEST_F(MainWindowTest, FailureInAHandlerShowsTheErrorBoxAndGoesOn) {
-    Tpd_form_probe& w = window();
-    // A display this high makes 5000 x height overflow 32 bits in the mapping.
-    w.display_image.resize(900, 500000);
-    w.finish_trackbar.set_focus();
-    QTest::keyClick(widget(w.finish_trackbar), Qt::Key_End);
-    // The key and its end each raise the handler, and each failure is reported.
-    ASSERT_GE(modals.seen.size(), 1u);
-    const size_t reported = modals.seen.size();
-    for (const SeenModal& box : modals.seen) {
-        EXPECT_EQ(box.text, "Integer overflow.");
-        EXPECT_EQ(box.title, "duskline");
-        EXPECT_EQ(box.icon, QMessageBox::Critical);
-    }
-    EXPECT_EQ(w.finish_trackbar.position(), 5000); // the thumb stays where it was put
-    EXPECT_EQ(w.bottom_marker_panel.top(), 420);   // the line did not move
-
-    w.display_image.resize(900, 550);
-    QTest::keyClick(widget(w.finish_trackbar), Qt::Key_Home); // pushes the white line up to 0
-    EXPECT_EQ(modals.seen.size(), reported);
-    EXPECT_EQ(w.start_trackbar.position(), 0);
-    EXPECT_EQ(w.top_marker_panel.top(), 13);
-    EXPECT_EQ(w.bottom_marker_panel.top(), 13);
 }

@@ -1,12 +1,13 @@
 // The main window as it opens.
-#include <QApplication>
-#include <QPushButton>
+#include <iterator>
 
 #include "main_window_fixture.h"
 
+using duskline::test::has_focus;
+
 TEST_F(MainWindowTest, OpensInItsDesignedState) {
     Tpd_form_probe& w = window();
-    EXPECT_EQ(widget(w.form)->windowTitle(), "        duskline  utility");
+    EXPECT_EQ(duskline::test::window_title(w.form), "        duskline  utility");
     // The offscreen screen is smaller than 1431 x 1021: the designed size.
     EXPECT_EQ(w.form.client_width(), 960);
     EXPECT_EQ(w.form.client_height(), 640);
@@ -23,28 +24,27 @@ TEST_F(MainWindowTest, OpensInItsDesignedState) {
     EXPECT_EQ(w.finish_trackbar.position(), 3700);
     EXPECT_EQ(w.intensity_trackbar.position(), 30);
     EXPECT_EQ(w.colour_trackbar.position(), 20);
-    EXPECT_EQ(widget_as<QPushButton>(w.paste_button)->text(), "paste new  image");
+    EXPECT_EQ(duskline::test::caption(w.paste_button), "paste new  image");
     EXPECT_FALSE(w.result_form.visible());
 
-    widget(w.form)->activateWindow();
-    QTest::qWait(20);
-    EXPECT_EQ(QApplication::focusWidget(), widget(w.paste_button));
+    duskline::test::activate(w.form);
+    EXPECT_TRUE(has_focus(w.paste_button));
 }
 
 TEST_F(MainWindowTest, TabVisitsTheSlidersThenTheButtonsLeftToRight) {
     Tpd_form_probe& w = window();
+    duskline::test::activate(w.form);
+    ASSERT_TRUE(has_focus(w.paste_button));
+    // Skips what takes no focus: the panels, the progress bar, hidden cancel.
     const duskline::platform::Control* expected[] = {
         &w.go_button,       &w.copy_button,    &w.show_progress_checkbox, &w.restore_button,
         &w.help_button,     &w.start_trackbar, &w.finish_trackbar,        &w.intensity_trackbar,
         &w.colour_trackbar, &w.paste_button};
-    QWidget* at = widget(w.paste_button);
-    for (const duskline::platform::Control* next : expected) {
-        // Skips what takes no focus: the panels, the progress bar, hidden cancel.
-        do
-            at = at->nextInFocusChain();
-        while (!(at->focusPolicy() & Qt::TabFocus) || !at->isVisible() ||
-               at->window() != widget(w.form));
-        EXPECT_EQ(at, widget(*next)) << at->metaObject()->className();
+    const duskline::platform::Control* at = &w.paste_button;
+    for (size_t step = 0; step < std::size(expected); ++step) {
+        press_key(*at, Key::tab);
+        EXPECT_TRUE(has_focus(*expected[step])) << "Tab number " << step + 1;
+        at = expected[step];
     }
 }
 

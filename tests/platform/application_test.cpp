@@ -40,7 +40,7 @@ TEST(ApplicationTest, FailureEscapingAnEventIsReportedAndTheLoopGoesOn) {
     ASSERT_EQ(boxes.seen.size(), 1u);
     EXPECT_EQ(boxes.seen[0].text, "Range check error.");
     EXPECT_EQ(boxes.seen[0].title, "duskline");
-    EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(boxes.seen[0].icon, duskline::test::BoxIcon::stop);
     EXPECT_EQ(widget.events_after_failure, 1);
 }
 

@@ -52,8 +52,8 @@ TEST_F(EventsTest, FailureInNestedDirectHandlerEndsEveryCallerAndShowsOneBox) {
     ASSERT_EQ(boxes.seen.size(), 1u);
     EXPECT_EQ(boxes.seen[0].text, "Integer overflow.");
     EXPECT_EQ(boxes.seen[0].title, "duskline");
-    EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Critical);
-    EXPECT_EQ(boxes.seen[0].buttons, QStringList{"OK"});
+    EXPECT_EQ(boxes.seen[0].icon, duskline::test::BoxIcon::stop);
+    EXPECT_EQ(boxes.seen[0].buttons, std::vector<std::string>{"OK"});
 }
 
 TEST_F(EventsTest, CallDirectlyThrowsTheNestedFailureToItsCaller) {
@@ -118,15 +118,15 @@ TEST_F(EventsTest, ShowMessageIsAPlainCentredBoxWithOneOkButton) {
     ASSERT_EQ(boxes.seen.size(), 1u);
     const auto& box = boxes.seen[0];
     EXPECT_EQ(box.title, "duskline");
-    EXPECT_EQ(box.icon, QMessageBox::NoIcon);
-    EXPECT_EQ(box.buttons, QStringList{"OK"});
+    EXPECT_EQ(box.icon, duskline::test::BoxIcon::none);
+    EXPECT_EQ(box.buttons, std::vector<std::string>{"OK"});
     EXPECT_TRUE(box.ok_is_default);
     EXPECT_TRUE(box.ok_is_escape);
     // Two carriage returns leave an empty line; CR LF is one line break.
     EXPECT_EQ(box.text, "copied.\n\nIt can now be pasted.\nDone");
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    EXPECT_EQ(box.frame.left(), std::max(0, (screen.width() - box.frame.width()) / 2));
-    EXPECT_EQ(box.frame.top(), std::max(0, (screen.height() - box.frame.height()) / 2));
+    EXPECT_EQ(box.frame.left, std::max(0, (screen.width() - box.frame.width) / 2));
+    EXPECT_EQ(box.frame.top, std::max(0, (screen.height() - box.frame.height) / 2));
 }
 
 TEST_F(EventsTest, EscClosesShowMessage) {

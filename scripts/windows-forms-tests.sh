@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Builds the main window's behaviour tests (tests/forms, driven through
+# tests/ui) for 64-bit Windows on the Win32 front end with MinGW-w64, and runs
+# them under Wine in a fresh Xvfb. Its screen is the largest on which the
+# window opens at its smaller size, as on Qt's offscreen screen, so that the
+# same tests expect the same window on both front ends; unlike the offscreen
+# screen it has room for the window (Windows keeps a window within the
+# screen's size). No window manager: Wine then waits 2 s for every window
+# that closes (about a minute in all), but openbox took the activation away
+# from the modal windows the tests answer.
+#   scripts/windows-forms-tests.sh [build directory [test options, e.g. --gtest_filter=...]]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build-windows-forms}
+[ $# -gt 0 ] && shift
+
+scripts/install-deps.sh g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64 xvfb
+
+# Debian's wine64 package keeps its loader outside PATH unless "wine" is
+# installed as well.
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
+    -DDUSKLINE_UI=win32 -DDUSKLINE_GTEST_SOURCE=/usr/src/googletest
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target forms_main_window_test
+test_program=$(realpath "$build/tests/forms_main_window_test.exe")
+
+work=$(mktemp -d)
+xvfb_pid=""
+finish() {
+    # This prefix's own server, and with it the programs it started (ours).
+    WINEPREFIX=$work/prefix "$wineserver" -k 2>/dev/null || true
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap finish EXIT
+
+# A display number of its own: Xvfb picks a free one and tells it.
+exec {display_fd}<> <(:)
+Xvfb -displayfd "$display_fd" -screen 0 1430x1020x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+read -r -t 20 -u "$display_fd" display_number
+exec {display_fd}>&-
+export DISPLAY=:$display_number
+
+# A throw-away Wine prefix; no Mono or Gecko installers. Wine's debugger
+# stays off: it would catch a crashing test and exit with 0. English
+# messages: the tests read the buttons' texts.
+export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all LANG=C.UTF-8 LC_ALL=C.UTF-8
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+SECONDS=0
+"$wine" wineboot --init >"$work/wineboot.log" 2>&1
+echo "Wine prefix made in ${SECONDS} s"
+
+SECONDS=0
+status=0
+"$wine" "$test_program" "$@" || status=$?
+echo "the behaviour tests ran under Wine in ${SECONDS} s"
+exit "$status"

@@ -1,0 +1,20 @@
+// Small PNG files made byte by byte with zlib, for offering on the clipboard
+// as another program would, whichever front end the test runs on.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace duskline::test {
+
+using Rgb = std::array<uint8_t, 3>;
+
+// width x height pixels of one colour, 8-bit RGB.
+std::vector<uint8_t> one_colour_png(uint32_t width, uint32_t height, Rgb colour);
+
+// width x height pixels, 8-bit indices into a palette of the colours given;
+// every pixel is the last one.
+std::vector<uint8_t> palette_png(uint32_t width, uint32_t height, const std::vector<Rgb>& palette);
+
+} // namespace duskline::test

@@ -1,0 +1,153 @@
+// Qt: QTest's synthetic input, QClipboard, and timers of the event loop.
+#include "driver.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QMimeData>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+
+#include "application_object.h"
+#include "native.h"
+#include "progress_bar_widget.h"
+
+namespace duskline::test {
+
+using platform::qt::widget;
+using platform::qt::widget_as;
+
+void set_up_application() {
+    platform::qt::set_up_application("duskline");
+}
+
+bool wait_until_shown(const platform::Form& window) {
+    return QTest::qWaitForWindowExposed(widget(window));
+}
+
+void activate(const platform::Form& window) {
+    widget(window)->activateWindow();
+    QTest::qWait(20);
+}
+
+void let_messages_through(int milliseconds) {
+    QTest::qWait(milliseconds);
+}
+
+std::string window_title(const platform::Form& window) {
+    return widget(window)->windowTitle().toStdString();
+}
+
+std::string caption(const platform::PushButton& button) {
+    return widget_as<QAbstractButton>(button)->text().toStdString();
+}
+
+bool has_focus(const platform::Control& control) {
+    return QApplication::focusWidget() == widget(control);
+}
+
+void click(const platform::Control& control) {
+    QTest::mouseClick(widget(control), Qt::LeftButton);
+}
+
+void press_key(const platform::Control& control, Key key) {
+    Qt::Key qt_key = Qt::Key_Tab;
+    switch (key) {
+    case Key::tab:
+        qt_key = Qt::Key_Tab;
+        break;
+    case Key::home:
+        qt_key = Qt::Key_Home;
+        break;
+    case Key::end:
+        qt_key = Qt::Key_End;
+        break;
+    case Key::left:
+        qt_key = Qt::Key_Left;
+        break;
+    case Key::escape:
+        qt_key = Qt::Key_Escape;
+        break;
+    }
+    QTest::keyClick(widget(control), qt_key);
+}
+
+void place_thumb_silently(platform::Slider& slider, int position) {
+    QSlider* thumb = widget_as<QSlider>(slider);
+    const QSignalBlocker block(thumb);
+    thumb->setValue(position);
+}
+
+void at_next_message_pass(std::function<void()> action) {
+    QTimer::singleShot(0, qApp, std::move(action));
+}
+
+class EveryMessagePass::Native {
+  public:
+    QTimer timer;
+};
+
+EveryMessagePass::EveryMessagePass(std::function<void()> action)
+    : native_(std::make_unique<Native>()) {
+    native_->timer.setInterval(0);
+    QObject::connect(&native_->timer, &QTimer::timeout, std::move(action));
+    native_->timer.start();
+}
+
+EveryMessagePass::~EveryMessagePass() = default;
+
+void EveryMessagePass::stop() {
+    native_->timer.stop();
+}
+
+class ProgressWatch::Native {
+  public:
+    QMetaObject::Connection connection;
+};
+
+ProgressWatch::ProgressWatch(platform::ProgressBar& bar, std::function<void(int)> on_value)
+    : native_(std::make_unique<Native>()) {
+    auto* shown = widget_as<platform::qt::ProgressBarWidget>(bar);
+    native_->connection = QObject::connect(shown, &platform::qt::ProgressBarWidget::valueChanged,
+                                           shown, std::move(on_value));
+}
+
+ProgressWatch::~ProgressWatch() {
+    QObject::disconnect(native_->connection);
+}
+
+bool wait_cursor_shown() {
+    return QGuiApplication::overrideCursor() != nullptr;
+}
+
+void put_picture_on_clipboard(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(x * 7 % 256, y * 3 % 256, (x + y) % 256));
+    QGuiApplication::clipboard()->setImage(image);
+}
+
+void offer_png_on_clipboard(const std::vector<uint8_t>& png) {
+    auto* offered = new QMimeData;
+    offered->setData("image/png",
+                     QByteArray(reinterpret_cast<const char*>(png.data()), qsizetype(png.size())));
+    QGuiApplication::clipboard()->setMimeData(offered);
+}
+
+void put_text_on_clipboard(const std::string& text) {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+}
+
+std::string clipboard_text() {
+    return QGuiApplication::clipboard()->text().toStdString();
+}
+
+void clear_clipboard() {
+    QGuiApplication::clipboard()->clear();
+}
+
+} // namespace duskline::test

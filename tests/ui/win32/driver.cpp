@@ -1,0 +1,303 @@
+// Win32: mouse and key messages sent to the controls' own windows, as the
+// system would deliver them, Windows' clipboard, and actions posted to the
+// driver's window.
+#include "driver.h"
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "application.h"
+#include "driver_window.h"
+#include "events.h"
+#include "native.h"
+
+namespace duskline::test {
+
+namespace {
+
+using platform::win32::hwnd;
+
+std::string text_of(HWND window) {
+    const int length = GetWindowTextLengthW(window);
+    std::wstring text(size_t(length) + 1, L'\0');
+    text.resize(size_t(GetWindowTextW(window, text.data(), length + 1)));
+    return platform::win32::narrow(text);
+}
+
+// The clipboard, open for as long as this lives, with the driver's window as
+// its owner (as another program would own what it puts there).
+class OpenClipboardScope {
+  public:
+    OpenClipboardScope() {
+        for (int attempt = 0; attempt < 50 && !open_; ++attempt) {
+            open_ = OpenClipboard(win32::driver_window()) != FALSE;
+            if (!open_)
+                Sleep(10);
+        }
+        if (!open_)
+            ADD_FAILURE() << "the clipboard could not be opened";
+    }
+    ~OpenClipboardScope() {
+        if (open_)
+            CloseClipboard();
+    }
+    OpenClipboardScope(const OpenClipboardScope&) = delete;
+    OpenClipboardScope& operator=(const OpenClipboardScope&) = delete;
+    bool open() const { return open_; }
+
+  private:
+    bool open_ = false;
+};
+
+// Empties the clipboard and puts bytes there in format.
+void put_on_clipboard(UINT format, const void* bytes, size_t size) {
+    const OpenClipboardScope clipboard;
+    if (!clipboard.open())
+        return;
+    EmptyClipboard();
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
+    std::memcpy(GlobalLock(memory), bytes, size);
+    GlobalUnlock(memory);
+    if (SetClipboardData(format, memory) == nullptr) {
+        GlobalFree(memory);
+        ADD_FAILURE() << "the clipboard took no data of format " << format;
+    }
+}
+
+// A key's press and release as the keyboard sends them.
+void post_key(HWND window, UINT virtual_key) {
+    const LPARAM scan = LPARAM(MapVirtualKeyW(virtual_key, MAPVK_VK_TO_VSC)) << 16;
+    PostMessageW(window, WM_KEYDOWN, virtual_key, 1 | scan);
+    PostMessageW(window, WM_KEYUP, virtual_key, 1 | scan | LPARAM(3) << 30);
+}
+
+} // namespace
+
+void set_up_application() {
+    static int argc = 1;
+    static char name[] = "forms_main_window_test";
+    static char* argv[] = {name, nullptr};
+    static platform::Application application(argc, argv, "duskline");
+    // A main window closed by an earlier test asked the event loop to end;
+    // in a test nothing runs that loop, and the message would end every
+    // message pass and modal loop from here on.
+    MSG quit;
+    while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
+        ;
+}
+
+bool wait_until_shown(const platform::Form& window) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < give_up) {
+        platform::process_messages();
+        RECT unpainted;
+        if (IsWindowVisible(hwnd(window)) && !GetUpdateRect(hwnd(window), &unpainted, FALSE))
+            return true;
+        Sleep(1);
+    }
+    return false;
+}
+
+void activate(const platform::Form& window) {
+    SetForegroundWindow(hwnd(window));
+    SetActiveWindow(hwnd(window));
+    let_messages_through(20);
+}
+
+void let_messages_through(int milliseconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    do {
+        platform::process_messages();
+        if (milliseconds > 0)
+            Sleep(1);
+    } while (std::chrono::steady_clock::now() < end);
+}
+
+std::string window_title(const platform::Form& window) {
+    return text_of(hwnd(window));
+}
+
+std::string caption(const platform::PushButton& button) {
+    return text_of(hwnd(button));
+}
+
+bool has_focus(const platform::Control& control) {
+    return GetFocus() == hwnd(control);
+}
+
+void click(const platform::Control& control) {
+    const HWND window = hwnd(control);
+    if (!IsWindowEnabled(window) || !IsWindowEnabled(GetAncestor(window, GA_ROOT)))
+        return;
+    RECT area;
+    GetClientRect(window, &area);
+    const LPARAM middle = MAKELPARAM(area.right / 2, area.bottom / 2);
+    SendMessageW(window, WM_MOUSEMOVE, 0, middle);
+    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, middle);
+    SendMessageW(window, WM_LBUTTONUP, 0, middle);
+}
+
+void press_key(const platform::Control& control, Key key) {
+    UINT virtual_key = VK_TAB;
+    switch (key) {
+    case Key::tab:
+        virtual_key = VK_TAB;
+        break;
+    case Key::home:
+        virtual_key = VK_HOME;
+        break;
+    case Key::end:
+        virtual_key = VK_END;
+        break;
+    case Key::left:
+        virtual_key = VK_LEFT;
+        break;
+    case Key::escape:
+        virtual_key = VK_ESCAPE;
+        break;
+    }
+    // Through the message loop, which handles some keys before the control.
+    post_key(hwnd(control), virtual_key);
+    platform::process_messages();
+}
+
+void place_thumb_silently(platform::Slider& slider, int position) {
+    // Setting the track bar's position tells nobody.
+    SendMessageW(hwnd(slider), TBM_SETPOS, TRUE, position);
+}
+
+void at_next_message_pass(std::function<void()> action) {
+    win32::post_action(std::move(action));
+}
+
+// Posts itself again each time it runs: every message pass finds it waiting.
+class EveryMessagePass::Native {
+  public:
+    explicit Native(std::function<void()> action)
+        : state(std::make_shared<State>(State{std::move(action), true})) {}
+
+    struct State {
+        std::function<void()> action;
+        bool running;
+    };
+
+    static void post(std::shared_ptr<State> state) {
+        win32::post_action([state] {
+            if (!state->running)
+                return;
+            state->action();
+            post(state);
+        });
+    }
+
+    std::shared_ptr<State> state;
+};
+
+EveryMessagePass::EveryMessagePass(std::function<void()> action)
+    : native_(std::make_unique<Native>(std::move(action))) {
+    Native::post(native_->state);
+}
+
+EveryMessagePass::~EveryMessagePass() {
+    stop();
+}
+
+void EveryMessagePass::stop() {
+    native_->state->running = false;
+}
+
+// Sees every position the program gives the bar, through a subclass of its window.
+class ProgressWatch::Native {
+  public:
+    static constexpr UINT_PTR subclass_id = 0x7e57;
+
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                                      UINT_PTR, DWORD_PTR data) {
+        const LRESULT result = DefSubclassProc(window, message, wparam, lparam);
+        if (message == PBM_SETPOS)
+            reinterpret_cast<Native*>(data)->on_value(int(wparam));
+        return result;
+    }
+
+    HWND bar = nullptr;
+    std::function<void(int)> on_value;
+};
+
+ProgressWatch::ProgressWatch(platform::ProgressBar& bar, std::function<void(int)> on_value)
+    : native_(std::make_unique<Native>()) {
+    native_->bar = hwnd(bar);
+    native_->on_value = std::move(on_value);
+    SetWindowSubclass(native_->bar, Native::procedure, Native::subclass_id,
+                      reinterpret_cast<DWORD_PTR>(native_.get()));
+}
+
+ProgressWatch::~ProgressWatch() {
+    if (IsWindow(native_->bar))
+        RemoveWindowSubclass(native_->bar, Native::procedure, Native::subclass_id);
+}
+
+bool wait_cursor_shown() {
+    return platform::win32::waiting();
+}
+
+void put_picture_on_clipboard(int width, int height) {
+    // A 24-bit bottom-up DIB, rows padded to four bytes, as many programs copy.
+    const size_t row_bytes = (size_t(width) * 3 + 3) / 4 * 4;
+    std::vector<uint8_t> dib(sizeof(BITMAPINFOHEADER) + row_bytes * size_t(height), 0);
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = width;
+    header.biHeight = height;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    header.biCompression = BI_RGB;
+    std::memcpy(dib.data(), &header, sizeof header);
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = dib.data() + sizeof header + row_bytes * size_t(height - 1 - y);
+        for (int x = 0; x < width; ++x) {
+            row[3 * x] = uint8_t((x + y) % 256);
+            row[3 * x + 1] = uint8_t(y * 3 % 256);
+            row[3 * x + 2] = uint8_t(x * 7 % 256);
+        }
+    }
+    put_on_clipboard(CF_DIB, dib.data(), dib.size());
+}
+
+void offer_png_on_clipboard(const std::vector<uint8_t>& png) {
+    put_on_clipboard(RegisterClipboardFormatW(L"PNG"), png.data(), png.size());
+}
+
+void put_text_on_clipboard(const std::string& text) {
+    const std::wstring wide = platform::win32::wide(text);
+    put_on_clipboard(CF_UNICODETEXT, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
+}
+
+std::string clipboard_text() {
+    const OpenClipboardScope clipboard;
+    if (!clipboard.open())
+        return {};
+    HANDLE data = GetClipboardData(CF_UNICODETEXT);
+    if (data == nullptr)
+        return {};
+    const auto* text = static_cast<const wchar_t*>(GlobalLock(data));
+    const std::string result = text != nullptr ? platform::win32::narrow(text) : std::string();
+    GlobalUnlock(data);
+    return result;
+}
+
+void clear_clipboard() {
+    const OpenClipboardScope clipboard;
+    if (clipboard.open())
+        EmptyClipboard();
+}
+
+} // namespace duskline::test

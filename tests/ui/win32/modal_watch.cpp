@@ -1,0 +1,190 @@
+// Win32: a timer on the user-interface thread, which ticks inside every modal
+// loop too, finds the thread's modal window that takes input: a message box
+// (the system's dialog class) or one of the program's dialogs (a modal frame).
+// It reads the texts and buttons that its child windows show, and answers
+// from the message loop.
+#include "modal_watch.h"
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "driver_window.h"
+#include "native.h"
+
+namespace duskline::test {
+
+namespace {
+
+std::wstring class_of(HWND window) {
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    return name;
+}
+
+std::string text_of(HWND window) {
+    const int length = GetWindowTextLengthW(window);
+    std::wstring text(size_t(length) + 1, L'\0');
+    text.resize(size_t(GetWindowTextW(window, text.data(), length + 1)));
+    return platform::win32::narrow(text);
+}
+
+bool is_message_box(HWND window) {
+    return class_of(window) == L"#32770";
+}
+
+// The visible, enabled top-level window of this thread that is modal.
+HWND find_modal() {
+    HWND found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM result) -> BOOL {
+            if (!IsWindowVisible(window) || !IsWindowEnabled(window))
+                return TRUE;
+            const bool modal_frame =
+                (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_DLGMODALFRAME) != 0;
+            if (!is_message_box(window) && !modal_frame)
+                return TRUE;
+            *reinterpret_cast<HWND*>(result) = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+std::vector<HWND> visible_children(HWND parent) {
+    std::vector<HWND> children;
+    EnumChildWindows(
+        parent,
+        [](HWND child, LPARAM list) -> BOOL {
+            if (IsWindowVisible(child))
+                reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&children));
+    return children;
+}
+
+HWND button_named(HWND modal, const std::string& text) {
+    for (HWND child : visible_children(modal))
+        if (class_of(child) == L"Button" && text_of(child) == text)
+            return child;
+    return nullptr;
+}
+
+} // namespace
+
+class ModalWatch::Watcher {
+  public:
+    explicit Watcher(ModalWatch& watch) : watch_(watch) {
+        SetTimer(win32::driver_window(), reinterpret_cast<UINT_PTR>(this), 2, tick);
+        win32::after_each_action = [this] { poll(); };
+    }
+
+    ~Watcher() {
+        *alive_ = false;
+        win32::after_each_action = nullptr;
+        KillTimer(win32::driver_window(), reinterpret_cast<UINT_PTR>(this));
+    }
+
+  private:
+    static void CALLBACK tick(HWND, UINT, UINT_PTR watcher, DWORD) {
+        reinterpret_cast<Watcher*>(watcher)->poll();
+    }
+
+    void poll() {
+        const HWND modal = find_modal();
+        if (modal == nullptr) {
+            answered_ = nullptr; // the same dialog may be shown again later
+            return;
+        }
+        if (modal == answered_)
+            return;
+        answered_ = modal;
+
+        SeenModal s;
+        s.title = text_of(modal);
+        RECT frame;
+        GetWindowRect(modal, &frame);
+        s.frame = {frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top};
+        s.message_box = is_message_box(modal);
+        HWND ok = nullptr;
+        for (HWND child : visible_children(modal)) {
+            const std::wstring kind = class_of(child);
+            const LONG_PTR style = GetWindowLongPtrW(child, GWL_STYLE);
+            if (kind == L"Button") {
+                s.buttons.push_back(text_of(child));
+                if (s.buttons.back() == "OK") {
+                    ok = child;
+                    s.ok_is_default = (style & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+                }
+            } else if (s.message_box && kind == L"Static") {
+                if ((style & SS_TYPEMASK) == SS_ICON) {
+                    const auto icon =
+                        reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
+                    if (icon != nullptr)
+                        s.icon =
+                            icon == LoadIconW(nullptr, IDI_HAND) ? BoxIcon::stop : BoxIcon::other;
+                } else {
+                    s.text += text_of(child);
+                }
+            }
+        }
+        watch_.seen.push_back(s);
+
+        std::function<void()> answer;
+        if (!watch_.answers.empty()) {
+            answer = [modal, given = watch_.answers.front()] {
+                if (given.close) {
+                    SendMessageW(modal, WM_SYSCOMMAND, SC_CLOSE, 0);
+                    return;
+                }
+                if (const HWND button = button_named(modal, given.button)) {
+                    SendMessageW(button, BM_CLICK, 0, 0);
+                    return;
+                }
+                ADD_FAILURE() << "no button " << given.button;
+                SendMessageW(modal, WM_SYSCOMMAND, SC_CLOSE, 0); // do not hang the test
+            };
+            watch_.answers.pop_front();
+        } else if (s.message_box && watch_.answer_with_escape) {
+            const size_t index = watch_.seen.size() - 1;
+            answer = [this, modal, ok, index] {
+                // As the message box's own loop hands a key to the dialog manager.
+                MSG key{GetFocus(), WM_KEYDOWN, VK_ESCAPE, 1, GetTickCount(), {}};
+                IsDialogMessageW(modal, &key);
+                watch_.seen[index].closed_by_escape = !IsWindowVisible(modal);
+                if (IsWindowVisible(modal) && ok != nullptr)
+                    SendMessageW(ok, BM_CLICK, 0, 0);
+            };
+        } else if (ok != nullptr) {
+            answer = [ok] { SendMessageW(ok, BM_CLICK, 0, 0); };
+        } else {
+            // A window without OK fails its test; do not hang it.
+            answer = [modal] { SendMessageW(modal, WM_SYSCOMMAND, SC_CLOSE, 0); };
+        }
+        // Answered from the message loop, not from inside the poll; a window
+        // that has gone may be shown again later (the result dialog is).
+        win32::post_action([this, alive = alive_, modal, answer] {
+            if (!*alive || !IsWindow(modal))
+                return;
+            answer();
+            if (!IsWindowVisible(modal))
+                answered_ = nullptr;
+        });
+    }
+
+    ModalWatch& watch_;
+    HWND answered_ = nullptr;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+ModalWatch::ModalWatch(bool escape)
+    : answer_with_escape(escape), watcher_(std::make_unique<Watcher>(*this)) {}
+
+ModalWatch::~ModalWatch() = default;
+
+} // namespace duskline::test
