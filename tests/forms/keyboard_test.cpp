@@ -36,15 +36,6 @@ void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QTest::keyClick(focus(), Qt::Key(key), modifiers);
 }
 
-// Answers the result dialog with Tab pressed tabs times, then Return.
-ModalWatch::Answer answer_with_keys(int tabs) {
-    return [tabs](QWidget*) {
-        for (int i = 0; i < tabs; ++i)
-            press(Qt::Key_Tab);
-        press(Qt::Key_Return);
-    };
-}
-
 } // namespace
 
 class KeyboardTest : public MainWindowTest {
@@ -80,7 +71,7 @@ TEST_F(KeyboardTest, GoRunsFromItsKeysAndTheDialogAnswersFromTheKeyboard) {
         else
             w.intensity_trackbar.set_focus();
         const size_t seen = modals.seen.size();
-        modals.then(answer_with_keys(c.tabs_in_dialog));
+        modals.then(ModalWatch::tabs_then_enter(c.tabs_in_dialog));
         press(c.key, c.modifiers);
         ASSERT_GE(modals.seen.size(), seen + 1);
         EXPECT_EQ(modals.seen[seen].title, "    finished");

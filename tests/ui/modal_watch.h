@@ -33,6 +33,7 @@ class ModalWatch {
     struct Answer {
         bool close = false; // the close box
         std::string button; // or a click on this button
+        int tabs = -1;      // or Tab pressed this often, then Enter (Qt only so far)
     };
 
     explicit ModalWatch(bool answer_with_escape = false);
@@ -44,6 +45,7 @@ class ModalWatch {
 
     static Answer click(const std::string& button_text) { return {false, button_text}; }
     static Answer close_window() { return {true, {}}; }
+    static Answer tabs_then_enter(int tabs) { return {false, {}, tabs}; }
 
     std::vector<SeenModal> seen;
 

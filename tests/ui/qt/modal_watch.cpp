@@ -15,6 +15,12 @@ namespace duskline::test {
 namespace {
 
 void answer_with(const ModalWatch::Answer& answer, QWidget* modal) {
+    if (answer.tabs >= 0) {
+        for (int i = 0; i < answer.tabs; ++i)
+            QTest::keyClick(modal->focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(modal->focusWidget(), Qt::Key_Return);
+        return;
+    }
     if (answer.close) {
         modal->close();
         return;
