@@ -22,6 +22,7 @@ packages=(
     xvfb xauth xclip xdotool  # the end-to-end test in a real X server
     python3-gi gir1.2-gtk-3.0 # end-to-end: a GTK 3 program on the clipboard's other side
     python3-xlib            # end-to-end: receivers and a clipboard manager at the X protocol's level
+    at-spi2-core dbus-daemon python3-pyatspi # end-to-end: the program as screen readers see it
 )
 if [ "${1:-}" = --package ]; then
     packages+=(

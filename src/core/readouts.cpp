@@ -11,6 +11,10 @@ std::string size_readout(int32_t image_width, int32_t image_height, int32_t disp
            std::to_string(percent) + "%";
 }
 
+std::string picture_description(int32_t image_width, int32_t image_height) {
+    return std::to_string(image_width) + " x " + std::to_string(image_height) + " pixels";
+}
+
 std::string strength_readout(int32_t position, int32_t neutral) {
     if (position > neutral)
         return "+" + std::to_string(sub32(position, neutral));

@@ -11,6 +11,9 @@ namespace duskline {
 // the quotient extended, ties to even ("1350 x 825   67%").
 std::string size_readout(int32_t image_width, int32_t image_height, int32_t display_width);
 
+// The picture's size as a screen reader says it: "1350 x 825 pixels".
+std::string picture_description(int32_t image_width, int32_t image_height);
+
 // A strength slider's offset from its neutral position: "+n" above it, "-n"
 // below it, " 0" (with a leading space) at it.
 std::string strength_readout(int32_t position, int32_t neutral);

@@ -72,7 +72,7 @@ void Tpd_form::paste_buttonClick() {
     if (Size{client_width(), client_height()} == before)
         lay_out_along_display();
 
-    size_label->set_text(size_readout(image_width(), image_height(), display_image->width()));
+    show_picture_size(display_image->width());
 }
 
 // Throws away every darkening run since the last load.

@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "events.h"
+#include "failure.h"
 #include "layout.h"
+#include "readouts.h"
 #include "resources.h"
+#include "strengths.h"
 
 using duskline::platform::Anchor;
 using duskline::platform::CheckBox;
@@ -59,6 +62,7 @@ Tpd_form::Tpd_form()
       result_form(std::make_unique<Tresult_form>()) {
     create_controls();
     connect_handlers();
+    name_for_screen_readers();
     paste_button->set_focus();
     centre_when_first_shown();
 
@@ -195,4 +199,37 @@ void Tpd_form::connect_handlers() {
         if (run.phase() == RunPhase::running)
             cancel_buttonClick();
     });
+}
+
+void Tpd_form::name_for_screen_readers() {
+    start_trackbar->set_accessible_name("white line");
+    finish_trackbar->set_accessible_name("black line");
+    intensity_trackbar->set_accessible_name("darken");
+    colour_trackbar->set_accessible_name("colour");
+    go_button->set_accessible_name("GO");
+    show_progress_checkbox->set_accessible_name("show progress");
+    display_image->set_accessible_name("picture");
+    progress_bar->set_accessible_name("progress");
+    // The buttons with captions are named by them.
+
+    // A guide slider is the picture row its line marks, as the run takes it;
+    // a strength slider what its read-out shows.
+    const auto row_of = [this](const duskline::platform::Slider& slider) {
+        return [this, &slider](int position) {
+            try {
+                return std::to_string(
+                    duskline::position_to_row(position, working_bitmap.height(), slider.max()));
+            } catch (const duskline::Failure&) {
+                return std::to_string(position); // what a run would refuse anyway
+            }
+        };
+    };
+    start_trackbar->spoken_value = row_of(*start_trackbar);
+    finish_trackbar->spoken_value = row_of(*finish_trackbar);
+    intensity_trackbar->spoken_value = [](int position) {
+        return duskline::strength_readout(position, duskline::neutral_darken_position);
+    };
+    colour_trackbar->spoken_value = [](int position) {
+        return duskline::strength_readout(position, duskline::neutral_colour_position);
+    };
 }

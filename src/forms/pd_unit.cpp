@@ -14,6 +14,7 @@ void Tpd_form::FormCreate() {
     // The sample is loaded first: the new client size fits the display to it.
     loaded_bitmap = display_image->picture();
     working_bitmap = display_image->picture();
+    display_image->set_accessible_description(picture_description(image_width(), image_height()));
 
     const Size screen = platform::primary_screen_size();
     const Size client = client_size_for_screen(screen.width, screen.height);
@@ -61,7 +62,13 @@ void Tpd_form::lay_out_along_display() {
         line_top(finish_trackbar->position(), finish_trackbar->max(), display.height, place.top));
     bottom_marker_panel->resize(display.width, bottom_marker_panel->height());
 
-    size_label->set_text(size_readout(image_width(), image_height(), display.width));
+    show_picture_size(display.width);
+}
+
+// The size read-out, and the picture's size for screen readers.
+void Tpd_form::show_picture_size(int32_t display_width) {
+    size_label->set_text(size_readout(image_width(), image_height(), display_width));
+    display_image->set_accessible_description(picture_description(image_width(), image_height()));
 }
 
 void Tpd_form::start_trackbarChange() {

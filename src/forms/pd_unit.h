@@ -64,6 +64,11 @@ class Tpd_form : public duskline::platform::Form {
     void refresh_display_rows(int32_t first, int32_t count);
     // Brings the whole display up to date and repaints it at once.
     void refresh_display();
+    // Writes the size read-out for a display of that width.
+    void show_picture_size(int32_t display_width);
+    // Names the controls for screen readers and gives the sliders the values
+    // their read-outs and lines show.
+    void name_for_screen_readers();
     // How many picture buffers the next run will take.
     size_t buffers_a_run_takes() const;
 

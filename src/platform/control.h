@@ -16,6 +16,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <string>
 
 #include "geometry.h"
 
@@ -48,6 +49,10 @@ class Control {
     bool visible() const;
 
     void set_focus();
+    // What a screen reader says of the control: its name ("white line"),
+    // and a description where the name is not all (a picture's size).
+    void set_accessible_name(const std::string& name);
+    void set_accessible_description(const std::string& description);
     // The hourglass over this control alone (the rest of the screen keeps
     // its cursor), or the normal cursor again.
     void set_wait_cursor(bool waiting);
@@ -62,6 +67,10 @@ class Control {
   private:
     std::unique_ptr<Native> native_;
 };
+
+// A window's title as a screen reader should say it: without the spaces
+// that pad it on screen, and with single spaces between its words.
+std::string spoken_title(const std::string& title);
 
 // The Tab key's round through a window's controls, in this order; hidden
 // controls and those that take no focus are skipped.

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "control.h"
 
@@ -33,6 +34,9 @@ class Slider : public Control {
     void set_page_step(int positions);
 
     std::function<void()> on_change;
+    // What a screen reader reports as the slider's value for a position, when
+    // it is not the position itself: a number as text ("+10", "372").
+    std::function<std::string(int position)> spoken_value;
 };
 
 } // namespace duskline::platform

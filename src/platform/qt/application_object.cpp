@@ -63,6 +63,7 @@ bool ApplicationObject::notify(QObject* receiver, QEvent* event) {
 }
 
 void set_up_application(const QString& title) {
+    install_accessibility();
     // The proxy takes ownership of the base style, the application of the proxy.
     QApplication::setStyle(new ClassicStyle(QStyleFactory::create(QStringLiteral("Windows"))));
     // Only the name: a display name would be appended to every window caption

@@ -21,4 +21,9 @@ class ApplicationObject : public QApplication {
 // title used as every message box's caption.
 void set_up_application(const QString& title);
 
+// What screen readers learn of the program's own widgets (accessibility.cpp):
+// the windows are frames and dialogs, the sliders report the value their
+// read-out shows, the progress bar its value.
+void install_accessibility();
+
 } // namespace duskline::platform::qt

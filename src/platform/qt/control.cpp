@@ -26,6 +26,14 @@ void Control::resize(int width, int height) {
     native_->widget->resize(width, height);
 }
 
+void Control::set_accessible_name(const std::string& name) {
+    native_->widget->setAccessibleName(QString::fromStdString(name));
+}
+
+void Control::set_accessible_description(const std::string& description) {
+    native_->widget->setAccessibleDescription(QString::fromStdString(description));
+}
+
 void Control::show() {
     native_->widget->show();
 }

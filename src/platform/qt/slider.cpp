@@ -12,6 +12,7 @@ Slider::Slider(Control& parent, Rect bounds, Orientation orientation, int max, i
                              max, position, ticks, qt::widget(parent), on_change);
     attach(std::make_unique<Native>(slider));
     slider->setGeometry(qt::qrect(bounds));
+    slider->spoken_value = &spoken_value;
 }
 
 int Slider::position() const {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include <QSlider>
 
@@ -25,6 +26,9 @@ class SliderWidget : public QSlider {
     int max() const { return maximum(); }
     // Clamped to 0..max(); a failure of the raised handler is thrown again here.
     void set_position(int position);
+    // What a screen reader reports for a position (Slider::spoken_value),
+    // when that is set; else the position.
+    const std::function<std::string(int)>* spoken_value = nullptr;
 
   protected:
     // The end of a channel click and of a navigation key also raise on_change.

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 
+#include "control.h"
 #include "events.h"
 
 namespace duskline::platform::qt {
@@ -23,6 +24,7 @@ QColor qcolour(Colour colour) {
 
 void dress_window(QWidget* window, const std::string& title, Colour background) {
     window->setWindowTitle(QString::fromStdString(title));
+    window->setAccessibleName(QString::fromStdString(spoken_title(title)));
     QPalette palette = window->palette();
     palette.setColor(QPalette::Window, qcolour(background));
     window->setPalette(palette);

@@ -68,6 +68,7 @@ Dialog::Dialog(const std::string& title, Colour background) {
     win32::create_window(*native, win32::container_class, win32::wide(title).c_str(), dialog_style,
                          dialog_ex_style, nullptr, {0, 0, 100, 100});
     attach(std::move(native));
+    set_accessible_name(spoken_title(title));
 }
 
 void Dialog::set_client_size(int width, int height) {

@@ -114,6 +114,7 @@ Form::Form(const std::string& title, int designed_client_width, int designed_cli
                          nullptr,
                          {CW_USEDEFAULT, CW_USEDEFAULT, r.right - r.left, r.bottom - r.top});
     attach(std::move(native));
+    set_accessible_name(spoken_title(title));
 }
 
 int Form::client_width() const {

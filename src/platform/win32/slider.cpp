@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "accessibility.h"
 #include "events.h"
 #include "native.h"
 
@@ -21,6 +22,7 @@ namespace {
 class SliderNative : public Control::Native {
   public:
     explicit SliderNative(Slider& slider) : slider(slider) {}
+    ~SliderNative() override { win32::clear_accessible_value(hwnd); }
     void notification(UINT message, WPARAM, LPARAM) override {
         if (message == WM_HSCROLL || message == WM_VSCROLL)
             dispatch(slider.on_change);
@@ -53,6 +55,11 @@ Slider::Slider(Control& parent, Rect bounds, Orientation orientation, int max, i
     if (ticks)
         SendMessageW(bar, TBM_SETTICFREQ, 1, 0);
     SendMessageW(bar, TBM_SETPOS, TRUE, std::clamp(position, 0, native->max));
+    // Screen readers hear what the read-out says, when the program says it.
+    win32::serve_accessible_value(bar, [this] {
+        const int now = this->position();
+        return win32::wide(spoken_value ? spoken_value(now) : std::to_string(now));
+    });
     attach(std::move(native));
 }
 

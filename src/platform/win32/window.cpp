@@ -8,6 +8,7 @@
 #include <map>
 #include <tuple>
 
+#include "accessibility.h"
 #include "events.h"
 #include "native.h"
 
@@ -315,6 +316,14 @@ bool Control::visible() const {
 
 void Control::set_focus() {
     SetFocus(native_->hwnd);
+}
+
+void Control::set_accessible_name(const std::string& name) {
+    win32::set_accessible_text(native_->hwnd, win32::AccessibleText::name, name);
+}
+
+void Control::set_accessible_description(const std::string& description) {
+    win32::set_accessible_text(native_->hwnd, win32::AccessibleText::description, description);
 }
 
 void Control::set_wait_cursor(bool waiting) {
