@@ -67,8 +67,7 @@ int print_formats() {
     if (const HWND window = GetClipboardOwner())
         if (GetClassNameW(window, owner, 256) == 0)
             lstrcpyW(owner, L"-");
-    std::wstring lines =
-        std::to_wstring(GetClipboardSequenceNumber()) + L" " + owner + L"\n";
+    std::wstring lines = std::to_wstring(GetClipboardSequenceNumber()) + L" " + owner + L"\n";
     for (UINT format = EnumClipboardFormats(0); format != 0;
          format = EnumClipboardFormats(format)) {
         wchar_t name[256];
