@@ -121,7 +121,7 @@ void Tpd_form::go_buttonClick() {
             // The bar redraws itself at once when its fill moves.
             progress_bar->set_value(rows_done - 1);
         }
-        platform::process_messages();
+        platform::process_messages_while_working();
         return !run.cancel_requested();
     };
     try {

@@ -32,6 +32,12 @@ void call_directly(const std::function<void()>& platform_call);
 // here report their own failures; the caller goes on.
 void process_messages();
 
+// process_messages() for work that stops to let events through very often (a
+// run, after every row): where merely looking at the queue costs much (under
+// Wine every look is a call to its server), a pass within 2 ms of the last
+// one is left out. No one clicks or types faster than that.
+void process_messages_while_working();
+
 // For the front ends: runs a nested event loop (a message pass, a modal
 // window), whose handlers the event loop raises, not the program.
 void run_event_loop(const std::function<void()>& loop);

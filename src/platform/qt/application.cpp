@@ -34,4 +34,9 @@ void process_messages() {
     run_event_loop([] { QCoreApplication::processEvents(); });
 }
 
+// A pass costs little with Qt: every one is made.
+void process_messages_while_working() {
+    process_messages();
+}
+
 } // namespace duskline::platform

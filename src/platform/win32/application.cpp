@@ -141,18 +141,6 @@ int Application::run() {
 }
 
 void process_messages() {
-    // A pass costs tens of microseconds even when nothing waits (under Wine
-    // every look at the queue is a call to its server): a run over thousands
-    // of rows would spend more time looking than darkening. A pass within
-    // 2 ms of the last is left out; no one clicks or types faster than that.
-    static LARGE_INTEGER frequency{}, last_pass{};
-    if (frequency.QuadPart == 0)
-        QueryPerformanceFrequency(&frequency);
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    if (last_pass.QuadPart != 0 && now.QuadPart - last_pass.QuadPart < frequency.QuadPart / 500)
-        return;
-    last_pass = now;
     run_event_loop([] {
         // What was pending when the pass began; a message that arrived
         // meanwhile (a paint the handlers asked for) is the pass's last.
@@ -168,6 +156,20 @@ void process_messages() {
                 break;
         }
     });
+}
+
+// A look at the queue costs tens of microseconds under Wine, and a run looks
+// after every row: over thousands of rows that took longer than darkening.
+void process_messages_while_working() {
+    static LARGE_INTEGER frequency{}, last_pass{};
+    if (frequency.QuadPart == 0)
+        QueryPerformanceFrequency(&frequency);
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    if (last_pass.QuadPart != 0 && now.QuadPart - last_pass.QuadPart < frequency.QuadPart / 500)
+        return;
+    last_pass = now;
+    process_messages();
 }
 
 } // namespace duskline::platform
