@@ -40,7 +40,7 @@ void Tpd_form::paste_buttonClick() {
         const platform::WaitCursor waiting;
         try {
             pasted = platform::read_clipboard_picture();
-        } catch (const platform::ClipboardPictureOutOfMemory& short_of) {
+        } catch (const platform::PictureOutOfMemory& short_of) {
             ShowMessage(out_of_memory_message("paste", short_of.width, short_of.height));
             return;
         }

@@ -12,15 +12,9 @@
 #include <new>
 
 #include "picture.h"
+#include "picture_limits.h"
 
 namespace duskline::platform {
-
-// Memory ran out for the clipboard's picture, of this size.
-struct ClipboardPictureOutOfMemory : std::bad_alloc {
-    ClipboardPictureOutOfMemory(int64_t w, int64_t h) : width(w), height(h) {}
-    const char* what() const noexcept override { return "not enough memory for the picture"; }
-    int64_t width, height;
-};
 
 // Whether the clipboard offers a picture in any format the program reads, or
 // the addresses of copied files (which may turn out to hold none).
@@ -29,8 +23,8 @@ bool clipboard_has_picture();
 // Reads the clipboard's picture: one transfer and one decoding of the data.
 // Throws a Failure with a clear message when the clipboard cannot be read,
 // holds no picture any more, holds one too large to take, or holds addresses
-// of no readable picture on this computer; throws ClipboardPictureOutOfMemory
-// when memory runs out.
+// of no readable picture on this computer; throws PictureOutOfMemory
+// (picture_limits.h) when memory runs out.
 Picture read_clipboard_picture();
 
 // Empties the clipboard and puts the picture on it; throws a Failure unless

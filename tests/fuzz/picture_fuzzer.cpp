@@ -16,7 +16,7 @@
 //
 // Whatever the bytes, each way ends in a picture within the size limits or
 // in a Failure or memory running out (PictureOutOfMemory, which paste reads as
-// ClipboardPictureOutOfMemory); anything else (another exception, a
+// PictureOutOfMemory); anything else (another exception, a
 // crash, a sanitizer's finding) is a finding.
 //
 // Data that states a picture of more than 4 megapixels, yet within the
@@ -167,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         expect_within_limits(take(bytes, way));
     } catch (const PictureOutOfMemory&) {
-    } catch (const ClipboardPictureOutOfMemory&) {
+    } catch (const PictureOutOfMemory&) {
     } catch (const Failure&) {
     } catch (const std::exception& e) {
         std::fprintf(stderr, "picture_fuzzer: %s\n", e.what());

@@ -23,10 +23,11 @@ namespace {
 
 // A slider whose value is what its read-out says (Slider::spoken_value): the
 // number for the value interface, the text for the value a reader speaks.
-class SliderAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+// A widget of ours with a value: its value interface, and its value as the
+// text a reader speaks.
+class ValueAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
   public:
-    explicit SliderAccessible(SliderWidget* slider)
-        : QAccessibleWidget(slider, QAccessible::Slider) {}
+    ValueAccessible(QWidget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
 
     void* interface_cast(QAccessible::InterfaceType type) override {
         if (type == QAccessible::ValueInterface)
@@ -36,9 +37,18 @@ class SliderAccessible : public QAccessibleWidget, public QAccessibleValueInterf
 
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Value)
-            return spoken(slider()->value());
+            return value_text();
         return QAccessibleWidget::text(t);
     }
+
+  protected:
+    virtual QString value_text() const = 0;
+};
+
+class SliderAccessible : public ValueAccessible {
+  public:
+    explicit SliderAccessible(SliderWidget* slider)
+        : ValueAccessible(slider, QAccessible::Slider) {}
 
     QVariant currentValue() const override { return number(slider()->value()); }
     QVariant minimumValue() const override { return number(0); }
@@ -57,6 +67,9 @@ class SliderAccessible : public QAccessibleWidget, public QAccessibleValueInterf
         slider()->set_position(position);
     }
 
+  protected:
+    QString value_text() const override { return spoken(slider()->value()); }
+
   private:
     SliderWidget* slider() const { return static_cast<SliderWidget*>(widget()); }
 
@@ -73,28 +86,19 @@ class SliderAccessible : public QAccessibleWidget, public QAccessibleValueInterf
     }
 };
 
-class ProgressBarAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+class ProgressBarAccessible : public ValueAccessible {
   public:
     explicit ProgressBarAccessible(ProgressBarWidget* bar)
-        : QAccessibleWidget(bar, QAccessible::ProgressBar) {}
-
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        if (type == QAccessible::ValueInterface)
-            return static_cast<QAccessibleValueInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
-
-    QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Value)
-            return QString::number(bar()->value());
-        return QAccessibleWidget::text(t);
-    }
+        : ValueAccessible(bar, QAccessible::ProgressBar) {}
 
     QVariant currentValue() const override { return bar()->value(); }
     QVariant minimumValue() const override { return 0; }
     QVariant maximumValue() const override { return bar()->maximum(); }
     QVariant minimumStepSize() const override { return 1; }
     void setCurrentValue(const QVariant&) override {} // the run's alone to set
+
+  protected:
+    QString value_text() const override { return QString::number(bar()->value()); }
 
   private:
     ProgressBarWidget* bar() const { return static_cast<ProgressBarWidget*>(widget()); }

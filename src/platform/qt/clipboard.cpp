@@ -82,11 +82,7 @@ bool clipboard_has_picture() {
 }
 
 Picture read_clipboard_picture() {
-    try {
-        return read_picture();
-    } catch (const PictureOutOfMemory& short_of) {
-        throw ClipboardPictureOutOfMemory(short_of.width, short_of.height);
-    }
+    return read_picture();
 }
 
 void write_clipboard_picture(const Picture& picture) {
