@@ -57,8 +57,10 @@ SECONDS=0
 "$wine" wineboot --init >"$work/wineboot.log" 2>&1
 echo "Wine prefix made in ${SECONDS} s"
 
+# A test that waits for ever fails here, in bounded time, not in CI's limit.
 SECONDS=0
 status=0
-"$wine" "$test_program" "$@" || status=$?
+timeout 900 "$wine" "$test_program" "$@" || status=$?
+[ "$status" -eq 124 ] && echo "the behaviour tests did not finish within 900 s" >&2
 echo "the behaviour tests ran under Wine in ${SECONDS} s"
 exit "$status"

@@ -1,6 +1,8 @@
 #include "png_encode.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -18,11 +20,6 @@
 namespace duskline {
 namespace {
 
-// About this many bytes of filtered rows to a strip: they stay in the
-// processor's cache from being counted to being coded, there are enough
-// strips to keep every thread busy to the end, and each strip's code fits
-// its own part of the picture.
-constexpr size_t strip_bytes = size_t(1) << 20;
 constexpr unsigned most_threads = 8;
 
 using Bytes = std::vector<uint8_t>;
@@ -105,26 +102,29 @@ size_t filter_strip(const Picture& picture, Strip& strip, bool sub, Scratch& scr
 
 // Where each strip's IDAT chunk ends in the file, once known: a strip is
 // written as soon as those before it have their sizes, which they know long
-// before they are written.
+// before they are written. A mutex and a condition variable, not
+// std::atomic's wait: without futexes (Windows builds) GCC 12's atomic wait
+// can miss a notification, and the encoder then waited for ever.
 class StripEnds {
   public:
-    explicit StripEnds(size_t strips) : ends_(new std::atomic<int64_t>[strips]) {
-        for (size_t i = 0; i < strips; ++i)
-            ends_[i] = -1;
-    }
-    int64_t wait(size_t strip) const {
-        int64_t end;
-        while ((end = ends_[strip].load()) < 0)
-            ends_[strip].wait(end);
-        return end;
+    explicit StripEnds(size_t strips) : ends_(strips, -1) {}
+    int64_t wait(size_t strip) {
+        std::unique_lock lock(mutex_);
+        known_.wait(lock, [&] { return ends_[strip] >= 0; });
+        return ends_[strip];
     }
     void set(size_t strip, int64_t end) {
-        ends_[strip] = end;
-        ends_[strip].notify_all();
+        {
+            const std::lock_guard lock(mutex_);
+            ends_[strip] = end;
+        }
+        known_.notify_all();
     }
 
   private:
-    std::unique_ptr<std::atomic<int64_t>[]> ends_;
+    std::mutex mutex_;
+    std::condition_variable known_;
+    std::vector<int64_t> ends_;
 };
 
 } // namespace
@@ -144,7 +144,7 @@ std::optional<size_t> encode_png(const Picture& picture,
 
     const size_t row_size = 1 + 3 * size_t(width);
     const int32_t strip_rows =
-        int32_t(std::clamp<size_t>(strip_bytes / row_size, 1, size_t(height)));
+        int32_t(std::clamp<size_t>(options.strip_bytes / row_size, 1, size_t(height)));
     std::vector<Strip> strips;
     for (int32_t y = 0; y < height; y += strip_rows) {
         Strip& strip = strips.emplace_back();

@@ -35,6 +35,12 @@ enum class PngCompression {
 struct PngOptions {
     PngCompression compression = PngCompression::huffman;
     unsigned threads = 0; // 0: one for each processor, at most eight
+    // About this many bytes of filtered rows to a strip: they stay in the
+    // processor's cache from being counted to being coded, there are enough
+    // strips to keep every thread busy to the end, and each strip's code fits
+    // its own part of the picture. (Tests take small strips, to hand over
+    // from thread to thread often.)
+    size_t strip_bytes = size_t(1) << 20;
     // Set from another thread to give up; the encoder then returns false soon.
     const std::atomic<bool>* stop = nullptr;
 };

@@ -13,6 +13,7 @@ server of its own with the real clipboard bridged to X by Wine:
               200000 x 1 pixels; bytes that are no PNG): the message says why,
               and the picture and the window stay as they were ("copy image"
               copies the last result again)
+  photo       a 4000 x 3000 picture pasted, run, copied, read back exact
   Alt+F4      the program ends by itself with status 0
 
     windows_program.py <duskline.exe> <picture_tool> <sample.png>
@@ -40,6 +41,9 @@ BOX_TITLE = "duskline"
 MAIN_CLIENT = (960, 640)  # as laid out; the buttons keep their distance to its bottom
 DIALOG_CLIENT = (460, 40)
 PASTE, GO, COPY = (453, 608), (566, 607), (660, 608)  # button centres as laid out
+# The rows below the display, which hold the controls: the display ends 75
+# rows above the client area's bottom edge.
+DISPLAY_MARGIN = 80
 YES_COPY = (380, 20)  # "yes  -  copy image" in the result dialog
 # What Wine makes of an X program's offer on the Windows clipboard: "PNG", a
 # registered format, and CF_DIB (8).
@@ -179,7 +183,18 @@ class Session:
             if refused is not None:
                 self.box(refused)
                 return
-            taken = lambda: self.desk.shows(BOX_TITLE) or self.main.client_size() != before
+            # The window takes the picture's size, or keeps its own and shows
+            # the picture in the middle of its display (above the controls).
+            display_rows = before[1] - DISPLAY_MARGIN
+            shown = self.desk.shown(self.main, display_rows)
+
+            def taken():
+                return (
+                    self.desk.shows(BOX_TITLE)
+                    or self.main.client_size() != before
+                    or self.desk.shown(self.main, display_rows) != shown
+                )
+
             try:
                 wait_until(f"the window taking the size of the {target} pasted", taken, 15)
             except Failed:
@@ -249,6 +264,14 @@ def main():
                 session.tool("same-pixels", last, again)
                 session.box(COPIED)
                 print(f"ok: {what} refused with its message, the picture unchanged")
+
+            # A photograph's size, whose copy is encoded on several threads
+            # while Wine's bridge waits for it.
+            photo = os.path.join(wine.work, "photo.png")
+            session.tool("make", photo, "4000", "3000", "noisy")
+            session.paste(photo, "image/png")
+            _, checked = session.go_and_copy(photo)
+            print(f"ok: a 4000 x 3000 PNG pasted, run, copied: {checked}")
 
             session.close()
         except Failed as failure:

@@ -110,11 +110,12 @@ class WineDesktop:
 
     def _start_wine(self):
         # No Mono or Gecko installers; Wine's debugger stays off, as it would
-        # catch a crash and keep the program's process alive.
+        # catch a crash and keep the program's process alive. Wine's own
+        # traces only when asked for (DUSKLINE_WINEDEBUG=+clipboard, say).
         self.env.update(
             WINEPREFIX=os.path.join(self.work, "prefix"),
             WINEARCH="win64",
-            WINEDEBUG="-all",
+            WINEDEBUG=os.environ.get("DUSKLINE_WINEDEBUG", "-all"),
             WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d",
         )
         os.mkdir(self.env["WINEPREFIX"])
@@ -387,6 +388,13 @@ class Desktop:
                 for x in range(0, width, step)
             }
         )
+
+    def shown(self, window, rows):
+        """The pixels of the top rows of the window's client area, as bytes."""
+        width, _ = window.client_size()
+        return window.x.get_image(
+            window.left, window.top, width, rows, X.ZPixmap, 0xFFFFFFFF
+        ).data
 
     def clipboard_owner(self):
         return self.d.get_selection_owner(self.clipboard)

@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <functional>
 #include <memory>
 
@@ -85,25 +87,48 @@ class ModalWatch::Watcher {
     }
 
     ~Watcher() {
+        forget_answered();
         *alive_ = false;
         win32::after_each_action = nullptr;
         KillTimer(win32::driver_window(), reinterpret_cast<UINT_PTR>(this));
     }
 
   private:
+    static constexpr UINT_PTR subclass_id = 0x3a7c;
+
     static void CALLBACK tick(HWND, UINT, UINT_PTR watcher, DWORD) {
         reinterpret_cast<Watcher*>(watcher)->poll();
     }
 
+    // The result dialog is hidden and shown again as the same window, and no
+    // tick need fall between the two showings on a busy machine: the answered
+    // window itself says when its showing ends.
+    static LRESULT CALLBACK answered_procedure(HWND window, UINT message, WPARAM wparam,
+                                               LPARAM lparam, UINT_PTR, DWORD_PTR watcher) {
+        const bool hidden = (message == WM_SHOWWINDOW && wparam == FALSE) || message == WM_DESTROY;
+        if (hidden)
+            reinterpret_cast<Watcher*>(watcher)->forget_answered();
+        return DefSubclassProc(window, message, wparam, lparam);
+    }
+
+    void remember_answered(HWND modal) {
+        answered_ = modal;
+        SetWindowSubclass(modal, answered_procedure, subclass_id,
+                          reinterpret_cast<DWORD_PTR>(this));
+    }
+
+    void forget_answered() {
+        if (answered_ != nullptr && IsWindow(answered_))
+            RemoveWindowSubclass(answered_, answered_procedure, subclass_id);
+        answered_ = nullptr;
+    }
+
     void poll() {
         const HWND modal = find_modal();
-        if (modal == nullptr) {
-            answered_ = nullptr; // the same dialog may be shown again later
+        if (modal == nullptr || modal == answered_)
             return;
-        }
-        if (modal == answered_)
-            return;
-        answered_ = modal;
+        forget_answered();
+        remember_answered(modal);
 
         SeenModal s;
         s.title = text_of(modal);
@@ -171,14 +196,10 @@ class ModalWatch::Watcher {
             // A window without OK fails its test; do not hang it.
             answer = [modal] { SendMessageW(modal, WM_SYSCOMMAND, SC_CLOSE, 0); };
         }
-        // Answered from the message loop, not from inside the poll; a window
-        // that has gone may be shown again later (the result dialog is).
-        win32::post_action([this, alive = alive_, modal, answer] {
-            if (!*alive || !IsWindow(modal))
-                return;
-            answer();
-            if (!IsWindowVisible(modal))
-                answered_ = nullptr;
+        // Answered from the message loop, not from inside the poll.
+        win32::post_action([alive = alive_, modal, answer] {
+            if (*alive && IsWindow(modal))
+                answer();
         });
     }
 
