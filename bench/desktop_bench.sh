@@ -5,11 +5,11 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 work=${3:-$(mktemp -d)}
-if ! command -v xvfb-run >/dev/null || ! command -v vips >/dev/null ||
+if ! command -v Xvfb >/dev/null || ! command -v vips >/dev/null ||
     ! /usr/bin/python3 -c "import Xlib" 2>/dev/null; then
     echo "desktop benchmark skipped: it needs xvfb, xclip, xdotool, pngcheck, libvips-tools, python3-xlib"
     exit 0
 fi
 unset QT_QPA_PLATFORM # the program runs on the X server, not offscreen
-exec xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
+exec "$here/../scripts/with-xvfb.sh" 1920x1080x24 \
     /usr/bin/python3 "$here/desktop_bench.py" "$1" "$2" "$here/../src/resources/sample.jpg" "$work"

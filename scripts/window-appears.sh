@@ -11,7 +11,7 @@ class=$2
 
 if [ "${WINDOW_CHECK_INSIDE_XVFB:-}" != 1 ]; then
     exec env WINDOW_CHECK_INSIDE_XVFB=1 \
-        xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" "$@"
+        "$(dirname "$0")/with-xvfb.sh" 1280x1024x24 "$0" "$@"
 fi
 
 unset QT_QPA_PLATFORM # not offscreen: the plug-in a desktop session uses

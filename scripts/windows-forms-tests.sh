@@ -14,39 +14,29 @@ cd "$(dirname "$0")/.."
 build=${1:-build-windows-forms}
 [ $# -gt 0 ] && shift
 
-scripts/install-deps.sh g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64 xvfb
-
 # Debian's wine64 package keeps its loader outside PATH unless "wine" is
 # installed as well.
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
-    -DDUSKLINE_UI=win32 -DDUSKLINE_GTEST_SOURCE=/usr/src/googletest
-cmake --build "$build" -j "${JOBS:-$(nproc)}" --target forms_main_window_test
+# Built first, then run again in an X server of its own.
+if [ "${FORMS_INSIDE_XVFB:-}" != 1 ]; then
+    scripts/install-deps.sh g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64 xvfb
+    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
+        -DDUSKLINE_UI=win32 -DDUSKLINE_GTEST_SOURCE=/usr/src/googletest
+    cmake --build "$build" -j "${JOBS:-$(nproc)}" --target forms_main_window_test
+    exec env FORMS_INSIDE_XVFB=1 scripts/with-xvfb.sh 1430x1020x24 "$0" "$build" "$@"
+fi
 test_program=$(realpath "$build/tests/forms_main_window_test.exe")
 
 work=$(mktemp -d)
-xvfb_pid=""
 finish() {
     # This prefix's own server, and with it the programs it started (ours).
     WINEPREFIX=$work/prefix "$wineserver" -k 2>/dev/null || true
-    if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" 2>/dev/null || true
-        wait "$xvfb_pid" 2>/dev/null || true
-    fi
     rm -rf "$work"
 }
 trap finish EXIT
-
-# A display number of its own: Xvfb picks a free one and tells it.
-exec {display_fd}<> <(:)
-Xvfb -displayfd "$display_fd" -screen 0 1430x1020x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-read -r -t 20 -u "$display_fd" display_number
-exec {display_fd}>&-
-export DISPLAY=:$display_number
 
 # A throw-away Wine prefix; no Mono or Gecko installers. Wine's debugger
 # stays off: it would catch a crashing test and exit with 0. English

@@ -30,6 +30,7 @@ using duskline::platform::PictureButton;
 using duskline::platform::ProgressBar;
 using duskline::platform::PushButton;
 using duskline::platform::Rect;
+using duskline::platform::ScaledCells;
 using duskline::platform::Slider;
 using duskline::platform::TextAlign;
 using std::make_unique;
@@ -101,8 +102,11 @@ void Tpd_form::create_controls() {
                                 TextAlign::left_bottom);
     keep_at_bottom(*Label4, Anchor::left_bottom);
 
-    go_button = make_unique<PictureButton>(*this, Rect{532, 593, 69, 29},
-                                           duskline::resources::go_button_cells());
+    std::vector<ScaledCells> go_pictures;
+    for (const int percent : duskline::resources::go_button_scales_percent)
+        if (duskline::Picture cells = duskline::resources::go_button_cells(percent); !cells.empty())
+            go_pictures.push_back({percent / 100.0, std::move(cells)});
+    go_button = make_unique<PictureButton>(*this, Rect{532, 593, 69, 29}, std::move(go_pictures));
     keep_at_bottom(*go_button, Anchor::left_bottom);
 
     Label1 = make_unique<Label>(*this, Rect{832, 572, 100, 20}, "show progress", arial(13), white,

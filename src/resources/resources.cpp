@@ -27,9 +27,12 @@ std::vector<uint8_t> sample_jpeg() {
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
-Picture go_button_cells() {
-    const QImage image = QImage::fromData(embedded(QStringLiteral("go_button.bmp")), "BMP")
-                             .convertToFormat(QImage::Format_RGB32);
+Picture go_button_cells(int scale_percent) {
+    const QString name = scale_percent == 100
+                             ? QStringLiteral("go_button.bmp")
+                             : QStringLiteral("go_button_%1.bmp").arg(scale_percent);
+    const QImage image =
+        QImage::fromData(embedded(name), "BMP").convertToFormat(QImage::Format_RGB32);
     Picture cells(image.width(), image.height());
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {

@@ -51,9 +51,12 @@ Picture sample_picture() {
     return picture;
 }
 
-Picture go_button_cells() {
+Picture go_button_cells(int scale_percent) {
     // An RT_BITMAP resource is the .bmp file without its file header: the
     // info header, then bottom-up rows of 24-bit pixels, each padded to 4 bytes.
+    // Only the unscaled picture is carried (duskline.rc).
+    if (scale_percent != 100)
+        return {};
     const ResourceBytes bitmap = resource(L"GO_BUTTON", MAKEINTRESOURCEW(2) /* RT_BITMAP */);
     BITMAPINFOHEADER header;
     if (bitmap.size < sizeof header)

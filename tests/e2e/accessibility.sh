@@ -11,7 +11,7 @@ shift
 here=$(cd "$(dirname "$0")" && pwd)
 
 if [ -z "${DISPLAY:-}" ] || [ "${E2E_INSIDE_XVFB:-}" != 1 ]; then
-    exec env E2E_INSIDE_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+    exec env E2E_INSIDE_XVFB=1 "$here/../../scripts/with-xvfb.sh" 1280x1024x24 \
         dbus-run-session -- "$0" "$program" "$@"
 fi
 

@@ -42,7 +42,7 @@ scenario=${3:-xclip}
 here=$(cd "$(dirname "$0")" && pwd)
 
 if [ -z "${DISPLAY:-}" ] || [ "${E2E_INSIDE_XVFB:-}" != 1 ]; then
-    exec env E2E_INSIDE_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" "$@"
+    exec env E2E_INSIDE_XVFB=1 "$here/../../scripts/with-xvfb.sh" 1280x1024x24 "$0" "$@"
 fi
 
 unset QT_QPA_PLATFORM # the programs run on the X server, not offscreen

@@ -27,7 +27,8 @@ QImage go_cells() {
 struct ButtonWindow {
     explicit ButtonWindow(const QImage& cells)
         : window(std::make_unique<QWidget>()), editor(new QLineEdit(window.get())),
-          button(new PictureButtonWidget(window.get(), QRect(532, 593, 69, 29), cells, on_click)) {
+          button(new PictureButtonWidget(window.get(), QRect(532, 593, 69, 29), {{1.0, cells}},
+                                         on_click)) {
         window->resize(960, 640);
         editor->setGeometry(10, 10, 100, 20);
         window->show();

@@ -13,8 +13,9 @@ class Application::Native {
 };
 
 Application::Application(int& argc, char** argv, const std::string& title) {
-    // Before the application object exists: the layout is in device pixels.
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    // The layout is in Qt's device-independent pixels: on a screen the
+    // desktop scales (say to 200 %) Qt scales it, and the picture display
+    // and the GO picture draw at the screen's own resolution.
     native_ = std::make_unique<Native>(argc, argv);
     qt::set_up_application(QString::fromStdString(title));
     QApplication::setWindowIcon(resources::program_icon());

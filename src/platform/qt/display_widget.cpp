@@ -1,6 +1,7 @@
 #include "display_widget.h"
 
 #include <algorithm>
+#include <cmath>
 #include <ranges>
 #include <utility>
 
@@ -61,20 +62,30 @@ void DisplayWidget::repaint_rows(int first, int count) {
     }
     const int64_t begin = std::max(first, 0);
     const int64_t end = std::min(int64_t(first) + count, int64_t(picture_.height()));
-    if (begin >= end || width() <= 0)
+    const QSize device = device_size();
+    if (begin >= end || device.isEmpty())
         return;
-    const int top = first_display_row_from(begin);
-    const int bottom = first_display_row_from(end);
+    // The device rows that show those picture rows, widened to whole rows
+    // of the widget's own (logical) pixels.
+    const qreal scale = devicePixelRatioF();
+    const int top = int(std::floor(first_device_row_from(begin, device.height()) / scale));
+    const int bottom = int(std::ceil(first_device_row_from(end, device.height()) / scale));
     if (top < bottom)
-        repaint(0, top, width(), bottom - top);
+        repaint(0, top, width(), std::min(bottom, height()) - top);
 }
 
-int DisplayWidget::first_display_row_from(int64_t picture_row) const {
-    // Display rows show picture rows in ascending order, so the rows that
+QSize DisplayWidget::device_size() const {
+    const qreal scale = devicePixelRatioF();
+    return {int(std::lround(width() * scale)), int(std::lround(height() * scale))};
+}
+
+int DisplayWidget::first_device_row_from(int64_t picture_row, int device_height) const {
+    // Device rows show picture rows in ascending order, so the rows that
     // show an earlier picture row come first.
-    const auto rows = std::views::iota(0, std::max(height(), 0));
-    return *std::ranges::partition_point(
-        rows, [&](int y) { return nearest_source(y, picture_.height(), height()) < picture_row; });
+    const auto rows = std::views::iota(0, std::max(device_height, 0));
+    return *std::ranges::partition_point(rows, [&](int y) {
+        return nearest_source(y, picture_.height(), device_height) < picture_row;
+    });
 }
 
 void DisplayWidget::decode_pending_jpeg() {
@@ -112,30 +123,45 @@ void DisplayWidget::paintEvent(QPaintEvent* event) {
 }
 
 void DisplayWidget::paint_region(const QRegion& region) {
-    if (picture_.empty() || width() <= 0 || height() <= 0)
+    // Drawn at the screen's own resolution: on a screen scaled to 200 % each
+    // device pixel shows its own picture pixel, not a quarter of a magnified
+    // one. At 100 % device and widget pixels are the same.
+    const QSize device = device_size();
+    if (picture_.empty() || device.isEmpty())
         return;
-    if (mapped_width_ != picture_.width() || column_map_.size() != size_t(width())) {
-        column_map_.resize(size_t(width()));
-        for (int x = 0; x < width(); ++x)
-            column_map_[size_t(x)] = nearest_source(x, picture_.width(), width());
+    if (mapped_width_ != picture_.width() || column_map_.size() != size_t(device.width())) {
+        column_map_.resize(size_t(device.width()));
+        for (int x = 0; x < device.width(); ++x)
+            column_map_[size_t(x)] = nearest_source(x, picture_.width(), device.width());
         mapped_width_ = picture_.width();
     }
+    const qreal scale = devicePixelRatioF();
     QPainter painter(this);
     for (const QRect& area : region) {
-        const QRect rect = area.intersected(this->rect());
+        const QRect logical = area.intersected(rect());
+        if (logical.isEmpty())
+            continue;
+        // The device pixels the area covers, whole ones.
+        const QRect rect = QRect(QPoint(int(std::floor(logical.left() * scale)),
+                                        int(std::floor(logical.top() * scale))),
+                                 QPoint(int(std::ceil((logical.right() + 1) * scale)) - 1,
+                                        int(std::ceil((logical.bottom() + 1) * scale)) - 1))
+                               .intersected(QRect(QPoint(0, 0), device));
         if (rect.isEmpty())
             continue;
         QImage strip(rect.size(), QImage::Format_RGB32);
         if (strip.isNull())
             continue;
+        strip.setDevicePixelRatio(scale);
         const int32_t* columns = column_map_.data() + rect.left();
         for (int y = rect.top(); y <= rect.bottom(); ++y) {
-            const uint32_t* source = picture_.row(nearest_source(y, picture_.height(), height()));
+            const uint32_t* source =
+                picture_.row(nearest_source(y, picture_.height(), device.height()));
             auto* target = reinterpret_cast<uint32_t*>(strip.scanLine(y - rect.top()));
             for (int x = 0; x < rect.width(); ++x)
                 target[x] = rgb32_from_picture_pixel(source[columns[x]]);
         }
-        painter.drawImage(rect.topLeft(), strip);
+        painter.drawImage(QPointF(rect.left() / scale, rect.top() / scale), strip);
     }
 }
 

@@ -1,9 +1,9 @@
 // The Qt widget behind the picture display (display_image.h), which it
 // implements whole. The display holds its own copy of a picture and draws it stretched
 // to its own width and height, each screen pixel taking the nearest picture
-// pixel (no smoothing). Assigning a picture does not redraw; repaint() does, at
-// once. Painting costs in proportion to the area painted, never to the
-// picture's size.
+// pixel (no smoothing); on a scaled screen, each of the screen's own pixels. Assigning a picture
+// does not redraw; repaint() does, at once. Painting costs in proportion to the area painted, never
+// to the picture's size.
 //
 // Nearest pixel: screen column x of a display W wide shows picture column
 // ((2x + 1) x picture width) / (2W), in integers (the picture pixel under the
@@ -46,14 +46,17 @@ class DisplayWidget : public QWidget {
     void paint_region(const QRegion& region);
     void decode_pending_jpeg();
     void update_opacity();
-    // The first display row that shows picture row picture_row or a later one
-    // (height() when none does).
-    int first_display_row_from(int64_t picture_row) const;
+    // The display's size in the screen's own pixels (its size in widget
+    // pixels times the screen's scale).
+    QSize device_size() const;
+    // The first of device_height device rows that shows picture row
+    // picture_row or a later one (device_height when none does).
+    int first_device_row_from(int64_t picture_row, int device_height) const;
 
     std::vector<uint8_t> jpeg_;     // not yet decoded; empty once decoded
     bool jpeg_undecodable_ = false; // a paint found jpeg_ corrupt: it stops trying
     Picture picture_;
-    // Picture column of each display column, for mapped_width_ picture columns.
+    // Picture column of each device column, for mapped_width_ picture columns.
     std::vector<int32_t> column_map_;
     int32_t mapped_width_ = -1;
 };

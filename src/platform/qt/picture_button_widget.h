@@ -6,9 +6,12 @@
 // transparent. The cell is placed centred horizontally inside the frame and
 // against the top of the inner face. It takes the keyboard focus from Tab,
 // shows it with the style's focus frame, and Space, Enter and Return press it.
+// On a scaled screen it draws the cells made for the screen's scale (or the
+// nearest larger scale) at the screen's resolution.
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include <QAbstractButton>
 #include <QImage>
@@ -17,8 +20,14 @@ namespace duskline::platform::qt {
 
 class PictureButtonWidget : public QAbstractButton {
   public:
+    // The picture drawn for one screen scale; the first given is for 1.
+    struct Cells {
+        qreal scale;
+        QImage image;
+    };
+
     // on_click must outlive the button.
-    PictureButtonWidget(QWidget* parent, const QRect& bounds, const QImage& cells,
+    PictureButtonWidget(QWidget* parent, const QRect& bounds, const std::vector<Cells>& cells,
                         const std::function<void()>& on_click);
 
   protected:
@@ -26,9 +35,16 @@ class PictureButtonWidget : public QAbstractButton {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
-    // The up and pressed cells, their transparent colour already cleared.
-    QImage up_face_;
-    QImage pressed_face_;
+    // The up and pressed cells for one scale, their transparent colour
+    // already cleared, each knowing the scale it was drawn for.
+    struct Faces {
+        QImage up;
+        QImage pressed;
+    };
+    // Those drawn for the screen's scale now.
+    const Faces& faces_for_screen() const;
+
+    std::vector<Faces> faces_; // smallest scale first
 };
 
 } // namespace duskline::platform::qt

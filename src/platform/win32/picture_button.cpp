@@ -165,4 +165,9 @@ PictureButton::PictureButton(Control& parent, Rect bounds, const Picture& cells)
     attach(std::move(native));
 }
 
+// Windows are laid out in the screen's own pixels, unscaled, so the picture
+// drawn for an unscaled screen is the one that fits.
+PictureButton::PictureButton(Control& parent, Rect bounds, std::vector<ScaledCells> cells)
+    : PictureButton(parent, bounds, cells.front().cells) {}
+
 } // namespace duskline::platform

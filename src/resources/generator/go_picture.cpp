@@ -56,12 +56,15 @@ bool on_o(double x, double y) {
 constexpr int samples_per_side = 16;
 constexpr int samples_per_pixel = samples_per_side * samples_per_side;
 
-int covered_samples(int px, int py) {
+// At scale_percent, pixel (px, py) covers [px, px + 1) x [py, py + 1) of the
+// scaled cell, that is 100 / scale_percent times that of the designed one.
+int covered_samples(int px, int py, int scale_percent) {
+    const double to_design = 100.0 / scale_percent;
     int covered = 0;
     for (int sy = 0; sy < samples_per_side; ++sy)
         for (int sx = 0; sx < samples_per_side; ++sx) {
-            const double x = px + (sx + 0.5) / samples_per_side;
-            const double y = py + (sy + 0.5) / samples_per_side;
+            const double x = (px + (sx + 0.5) / samples_per_side) * to_design;
+            const double y = (py + (sy + 0.5) / samples_per_side) * to_design;
             if (on_g(x, y) || on_o(x, y))
                 ++covered;
         }
@@ -77,23 +80,32 @@ uint8_t blend(uint8_t channel, int covered) {
 
 } // namespace
 
-RgbPicture draw_go_picture() {
-    RgbPicture cell{go_cell_width, go_cell_height,
-                    std::vector<Rgb>(size_t(go_cell_width * go_cell_height))};
-    for (int y = 0; y < go_cell_height; ++y)
-        for (int x = 0; x < go_cell_width; ++x) {
-            const int covered = covered_samples(x, y);
+int go_cell_width_at(int scale_percent) {
+    return (go_cell_width * scale_percent + 50) / 100;
+}
+
+int go_cell_height_at(int scale_percent) {
+    return (go_cell_height * scale_percent + 50) / 100;
+}
+
+RgbPicture draw_go_picture(int scale_percent) {
+    const int width = go_cell_width_at(scale_percent);
+    const int height = go_cell_height_at(scale_percent);
+    RgbPicture cell{width, height, std::vector<Rgb>(size_t(width * height))};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int covered = covered_samples(x, y, scale_percent);
             cell.at(x, y) = {blend(background.red, covered), blend(background.green, covered),
                              blend(background.blue, covered)};
         }
-    cell.at(0, go_cell_height - 1) = transparent_white;
+    cell.at(0, height - 1) = transparent_white;
 
-    RgbPicture cells{go_cell_width * go_cell_count, go_cell_height,
-                     std::vector<Rgb>(size_t(go_cell_width * go_cell_count * go_cell_height))};
+    RgbPicture cells{width * go_cell_count, height,
+                     std::vector<Rgb>(size_t(width * go_cell_count * height))};
     for (int i = 0; i < go_cell_count; ++i)
-        for (int y = 0; y < go_cell_height; ++y)
-            for (int x = 0; x < go_cell_width; ++x)
-                cells.at(i * go_cell_width + x, y) = cell.at(x, y);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                cells.at(i * width + x, y) = cell.at(x, y);
     return cells;
 }
 

@@ -17,6 +17,13 @@ inline constexpr int go_cell_width = 61;
 inline constexpr int go_cell_height = 23;
 inline constexpr int go_cell_count = 4;
 
-RgbPicture draw_go_picture();
+// A cell's size at a scale: the designed one times the scale, rounded.
+int go_cell_width_at(int scale_percent);
+int go_cell_height_at(int scale_percent);
+
+// The picture as designed (100), or drawn afresh at a larger scale from the
+// same letter shapes: 150 gives 368 x 35 (cells of 92 x 35), 200 gives
+// 488 x 46. Its bottom-left pixel is white at every scale.
+RgbPicture draw_go_picture(int scale_percent = 100);
 
 } // namespace duskline::generator

@@ -1,5 +1,6 @@
 // Build step: writes the GO button's picture as a 24-bit .bmp and the
-// program's icon as a 16-colour .ico, to the two paths given.
+// program's icon as a 16-colour .ico, then the GO picture drawn for screens
+// scaled to 150 % and 200 %, to the paths given.
 #include <cstdio>
 
 #include "go_picture.h"
@@ -9,17 +10,25 @@
 using namespace duskline::generator;
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s GO_BUTTON.bmp ICON.ico\n", argv[0]);
+    if (argc != 5) {
+        std::fprintf(stderr,
+                     "usage: %s GO_BUTTON.bmp ICON.ico GO_BUTTON_150.bmp GO_BUTTON_200.bmp\n",
+                     argv[0]);
         return 2;
     }
-    if (!write_file(argv[1], bmp_file(draw_go_picture()))) {
-        std::fprintf(stderr, "cannot write %s\n", argv[1]);
-        return 1;
-    }
-    if (!write_file(argv[2], ico_file(draw_program_icon()))) {
-        std::fprintf(stderr, "cannot write %s\n", argv[2]);
-        return 1;
-    }
+    const struct {
+        const char* path;
+        std::vector<uint8_t> bytes;
+    } files[] = {
+        {argv[1], bmp_file(draw_go_picture(100))},
+        {argv[2], ico_file(draw_program_icon())},
+        {argv[3], bmp_file(draw_go_picture(150))},
+        {argv[4], bmp_file(draw_go_picture(200))},
+    };
+    for (const auto& file : files)
+        if (!write_file(file.path, file.bytes)) {
+            std::fprintf(stderr, "cannot write %s\n", file.path);
+            return 1;
+        }
     return 0;
 }

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Runs a command in an X server of its own (Xvfb) and ends that server, by
+# its process id, when the command ends. Xvfb picks a free display number
+# itself (-displayfd), so that two started at once never take the same one,
+# as xvfb-run -a can (the second server then fails, and the second test's
+# programs talk to the first test's server until it goes).
+#   scripts/with-xvfb.sh WIDTHxHEIGHTxDEPTH command [arguments...]
+set -euo pipefail
+screen=$1
+shift
+log=$(mktemp)
+xvfb_pid=""
+finish() {
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
+    rm -f "$log"
+}
+trap finish EXIT
+
+exec {display_fd}<> <(:)
+Xvfb -displayfd "$display_fd" -screen 0 "$screen" -nolisten tcp >"$log" 2>&1 &
+xvfb_pid=$!
+if ! read -r -t 30 -u "$display_fd" display_number; then
+    echo "Xvfb gave no display number within 30 s:" >&2
+    cat "$log" >&2
+    exit 1
+fi
+exec {display_fd}>&-
+
+status=0
+DISPLAY=:$display_number "$@" || status=$?
+exit "$status"
