@@ -15,13 +15,19 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The kernels and a whole run offscreen, then paste, run and copy of a big
+# The kernels and a whole run offscreen (and the display's repaint and a
+# whole run on screens at 100 % and 200 %), then paste, run and copy of a big
 # photograph in a real X server beside the machine's own tools (Xvfb, xclip,
 # libvips for the comparison).
 bench: build
 	@scripts/install-deps.sh libvips-tools python3-xlib pngcheck
 	cmake --build $(BUILD) -j $(JOBS) --target duskline_bench
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/duskline_bench
+	@echo "A fit's repaint and a whole run on a 1280 x 800 screen at 100 %, then at 200 %:"
+	for scale in 100 200; do \
+	    QT_QPA_PLATFORM=offscreen:configfile=$(CURDIR)/bench/screen_$$scale.json \
+	        $(BUILD)/bench/duskline_bench --benchmark_filter='DisplayRepaint|WholeRun/show_progress:0'; \
+	done
 	bench/desktop_bench.sh $(BUILD)/src/duskline $(BUILD)/tests/e2e_picture_tool $(BUILD)/bench-pictures
 
 # Paste, run and copy of a big photograph by the Windows program under Wine

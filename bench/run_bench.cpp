@@ -6,7 +6,7 @@
 // leaves it: the loaded, working and displayed pictures share one buffer, so
 // the first run meets fresh memory for its own two. Then the runs a user
 // takes after a paste, an undo and a result kept, each a while after the
-// last.
+// last. And the display's repaint of that picture, on the screen given.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -195,5 +195,31 @@ void BM_RunAfterEachAnswer(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RunAfterEachAnswer)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// The display painting all of a 6000 x 4000 picture at its fitted size, as
+// a fit and the refresh after a run do, on the screen the process has: make
+// bench runs it on a 1280 x 800 screen at 100 % and on a 2560 x 1600 one at
+// 200 % (the same layout, four times the device pixels).
+void BM_DisplayRepaint(benchmark::State& state) {
+    application();
+    Tpd_form window;
+    Tpd_form_probe form(window);
+    const duskline::Picture picture = synthetic_picture();
+    form.loaded_bitmap = picture;
+    form.working_bitmap = picture;
+    form.display_image.assign(picture);
+    window.show();
+    form.FormResize();
+    QApplication::processEvents();
+    for (auto _ : state)
+        form.display_image.repaint();
+    const QWidget* display = duskline::platform::qt::widget(form.display_image);
+    const double scale = display->devicePixelRatioF();
+    state.counters["scale"] = scale;
+    state.counters["display_w"] = display->width();
+    state.counters["display_h"] = display->height();
+    state.counters["device_Mpx"] = display->width() * scale * display->height() * scale / 1e6;
+}
+BENCHMARK(BM_DisplayRepaint)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace
