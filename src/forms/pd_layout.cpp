@@ -188,6 +188,12 @@ void Tpd_form::connect_handlers() {
     help_button->on_click = [this] { help_buttonClick(); };
     go_button->on_click = [this] { go_buttonClick(); };
     cancel_button->on_click = [this] { cancel_buttonClick(); };
+    // The picture's menu repeats the buttons that bring pictures in and out,
+    // and holds the command that has no room in the designed row.
+    picture_menu = make_unique<duskline::platform::ContextMenu>(*display_image);
+    picture_menu->add("paste new  image", "Ctrl+V", [this] { paste_buttonClick(); });
+    picture_menu->add("copy image", "Ctrl+C", [this] { copy_buttonClick(); });
+    picture_menu->add("save image...", "Ctrl+S", [this] { save_buttonClick(); });
     // The check box's caption is a label of its own; a click on it toggles
     // the box as a caption does.
     Label1->on_click = [this] {
@@ -198,6 +204,7 @@ void Tpd_form::connect_handlers() {
     // rule, so a key during a run does what a click would.
     add_shortcut("Ctrl+V", [this] { paste_buttonClick(); });
     add_shortcut("Ctrl+C", [this] { copy_buttonClick(); });
+    add_shortcut("Ctrl+S", [this] { save_buttonClick(); });
     add_shortcut("Ctrl+Return", [this] { go_buttonClick(); });
     add_shortcut("Escape", [this] {
         if (run.phase() == RunPhase::running)

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "context_menu.h"
 #include "controls.h"
 #include "display_image.h"
 #include "form.h"
@@ -52,6 +53,9 @@ class Tpd_form : public duskline::platform::Form {
     void cancel_buttonClick();
     void help_buttonClick();
     void FormClose();
+    // The commands of the picture's menu (and their keys) that have no
+    // button of their own.
+    void save_buttonClick();
 
     // Places the display, the side sliders and the guide lines along the
     // display's size, and writes the size read-out.
@@ -97,6 +101,8 @@ class Tpd_form : public duskline::platform::Form {
     std::unique_ptr<duskline::platform::Label> Label2;
     std::unique_ptr<duskline::platform::Label> Label5;
     std::unique_ptr<duskline::platform::PushButton> cancel_button;
+    // The picture's menu: paste, copy and save, with their keys.
+    std::unique_ptr<duskline::platform::ContextMenu> picture_menu;
 
     // The picture state the handlers share. The two pictures share their
     // pixels until a run writes the working one.
@@ -115,6 +121,8 @@ class Tpd_form : public duskline::platform::Form {
     // from their designed places: no paste makes the window smaller.
     duskline::Size minimum_client{};
     RunState run; // the darkening run, and the busy rule
+    // The name the save dialog suggests: the last one saved to.
+    std::string suggested_save_name = "darkened.png";
 
     // The dialog each completed run asks "good result?" with; made with the
     // window, which shows it from go_buttonClick.

@@ -68,6 +68,7 @@ class Tpd_form_probe {
     void FormResize() { form.FormResize(); }
     void FormDestroy() { form.FormDestroy(); }
     void go_buttonClick() { form.go_buttonClick(); }
+    void save_buttonClick() { form.save_buttonClick(); }
 };
 
 // A control's size and place, for comparisons.

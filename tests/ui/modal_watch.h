@@ -34,6 +34,8 @@ class ModalWatch {
         bool close = false; // the close box
         std::string button; // or a click on this button
         int tabs = -1;      // or Tab pressed this often, then Enter (Qt only so far)
+        std::string
+            file; // or this path given to a file dialog, which is then accepted (Qt only so far)
     };
 
     explicit ModalWatch(bool answer_with_escape = false);
@@ -46,6 +48,7 @@ class ModalWatch {
     static Answer click(const std::string& button_text) { return {false, button_text}; }
     static Answer close_window() { return {true, {}}; }
     static Answer tabs_then_enter(int tabs) { return {false, {}, tabs}; }
+    static Answer choose_file(const std::string& path) { return {false, {}, -1, path}; }
 
     std::vector<SeenModal> seen;
 

@@ -3,6 +3,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -15,6 +18,23 @@ namespace duskline::test {
 namespace {
 
 void answer_with(const ModalWatch::Answer& answer, QWidget* modal) {
+    if (!answer.file.empty()) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (dialog == nullptr) {
+            ADD_FAILURE() << "no file dialog";
+            modal->close();
+            return;
+        }
+        // As a user types it: the folder, then the name in the name field.
+        const QFileInfo file(QString::fromStdString(answer.file));
+        dialog->setDirectory(file.absolutePath());
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name->setText(file.fileName());
+        else
+            dialog->selectFile(file.fileName());
+        static_cast<QDialog*>(dialog)->accept(); // which may ask about overwriting first
+        return;
+    }
     if (answer.tabs >= 0) {
         for (int i = 0; i < answer.tabs; ++i)
             QTest::keyClick(modal->focusWidget(), Qt::Key_Tab);

@@ -163,8 +163,8 @@ class ModalWatch::Watcher {
         std::function<void()> answer;
         if (!watch_.answers.empty()) {
             answer = [modal, given = watch_.answers.front()] {
-                if (given.tabs >= 0) {
-                    ADD_FAILURE() << "keys as an answer are not yet driven on Win32";
+                if (given.tabs >= 0 || !given.file.empty()) {
+                    ADD_FAILURE() << "keys and files as answers are not yet driven on Win32";
                     SendMessageW(modal, WM_SYSCOMMAND, SC_CLOSE, 0);
                     return;
                 }

@@ -1,0 +1,95 @@
+#include "jpeg_encode.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include "failure.h"
+
+namespace duskline::platform {
+namespace {
+
+// As in the decoder: a fatal error jumps back to the guarded call, where it
+// becomes an exception; none crosses libjpeg's C frames.
+struct JumpingErrorManager {
+    jpeg_error_mgr base; // first member: libjpeg sees only this part
+    std::jmp_buf resume;
+    bool out_of_memory = false;
+};
+
+void jump_out_of_libjpeg(j_common_ptr cinfo) {
+    auto* errors = reinterpret_cast<JumpingErrorManager*>(cinfo->err);
+    errors->out_of_memory = cinfo->err->msg_code == JERR_OUT_OF_MEMORY;
+    std::longjmp(errors->resume, 1);
+}
+
+void ignore_message(j_common_ptr, int) {}
+
+class Compression {
+  public:
+    Compression() {
+        cinfo_.err = jpeg_std_error(&errors_.base);
+        errors_.base.error_exit = jump_out_of_libjpeg;
+        errors_.base.emit_message = ignore_message;
+    }
+    ~Compression() {
+        jpeg_destroy_compress(&cinfo_);
+        std::free(buffer_); // jpeg_mem_dest's, grown with malloc
+    }
+    Compression(const Compression&) = delete;
+    Compression& operator=(const Compression&) = delete;
+
+    std::vector<uint8_t> encode(const Picture& picture, int quality) {
+        std::vector<JSAMPLE> row(size_t(picture.width()) * 3);
+        if (setjmp(errors_.resume) != 0) {
+            if (errors_.out_of_memory)
+                throw std::bad_alloc();
+            throw Failure("error: the image could not be encoded as JPEG");
+        }
+        jpeg_create_compress(&cinfo_);
+        jpeg_mem_dest(&cinfo_, &buffer_, &size_);
+        cinfo_.image_width = JDIMENSION(picture.width());
+        cinfo_.image_height = JDIMENSION(picture.height());
+        cinfo_.input_components = 3;
+        cinfo_.in_color_space = JCS_RGB;
+        jpeg_set_defaults(&cinfo_);
+        jpeg_set_quality(&cinfo_, quality, TRUE);
+        // Exact integer transform, as slow as it is exact: a photograph is
+        // saved once.
+        cinfo_.dct_method = JDCT_ISLOW;
+        jpeg_start_compress(&cinfo_, TRUE);
+        if (const ColourProfile& icc = picture.colour_profile(); icc != nullptr && !icc->empty())
+            jpeg_write_icc_profile(&cinfo_, icc->data(), unsigned(icc->size()));
+        while (cinfo_.next_scanline < cinfo_.image_height) {
+            const uint32_t* pixels = picture.row(int32_t(cinfo_.next_scanline));
+            for (int32_t x = 0; x < picture.width(); ++x) {
+                row[3 * size_t(x)] = JSAMPLE(pixels[x]);
+                row[3 * size_t(x) + 1] = JSAMPLE(pixels[x] >> 8);
+                row[3 * size_t(x) + 2] = JSAMPLE(pixels[x] >> 16);
+            }
+            JSAMPROW rows[] = {row.data()};
+            jpeg_write_scanlines(&cinfo_, rows, 1);
+        }
+        jpeg_finish_compress(&cinfo_);
+        return std::vector<uint8_t>(buffer_, buffer_ + size_);
+    }
+
+  private:
+    jpeg_compress_struct cinfo_{};
+    JumpingErrorManager errors_{};
+    unsigned char* buffer_ = nullptr;
+    unsigned long size_ = 0;
+};
+
+} // namespace
+
+std::vector<uint8_t> encode_jpeg(const Picture& picture, int quality) {
+    Compression compression;
+    return compression.encode(picture, quality);
+}
+
+} // namespace duskline::platform

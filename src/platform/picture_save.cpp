@@ -1,0 +1,41 @@
+#include "picture_save.h"
+
+#include <algorithm>
+#include <cctype>
+#include <new>
+
+#include "jpeg_encode.h"
+#include "png_encode.h"
+
+namespace duskline::platform {
+
+std::optional<SavedFormat> saved_format_for(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    const size_t slash = path.find_last_of("/\\");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return std::nullopt;
+    std::string extension = path.substr(dot + 1);
+    std::ranges::transform(extension, extension.begin(),
+                           [](unsigned char c) { return char(std::tolower(c)); });
+    if (extension == "png")
+        return SavedFormat::png;
+    if (extension == "jpg" || extension == "jpeg" || extension == "jpe")
+        return SavedFormat::jpeg;
+    return std::nullopt;
+}
+
+std::vector<uint8_t> encoded_for_saving(const Picture& picture, SavedFormat format) {
+    if (format == SavedFormat::jpeg)
+        return encode_jpeg(picture, saved_jpeg_quality);
+    std::vector<uint8_t> bytes;
+    const std::optional<size_t> size = encode_png(picture, [&](size_t bound) {
+        bytes.resize(bound);
+        return bytes.data();
+    });
+    if (!size)
+        throw std::bad_alloc();
+    bytes.resize(*size);
+    return bytes;
+}
+
+} // namespace duskline::platform

@@ -1,0 +1,27 @@
+// A picture as the bytes of a file the user saves, by the file name's
+// extension: PNG (.png; the clipboard's own coder: rows filtered by their
+// left neighbours and Huffman-coded, about as small as zlib's fast levels
+// make a photograph, in a fraction of the time) or JPEG (.jpg, .jpeg, .jpe;
+// quality 95). Both keep the picture's colour profile.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "picture.h"
+
+namespace duskline::platform {
+
+enum class SavedFormat { png, jpeg };
+
+inline constexpr int saved_jpeg_quality = 95;
+
+// The format the path's extension names (in any case), if any.
+std::optional<SavedFormat> saved_format_for(const std::string& path);
+
+// Throws std::bad_alloc when memory runs out.
+std::vector<uint8_t> encoded_for_saving(const Picture& picture, SavedFormat format);
+
+} // namespace duskline::platform

@@ -1,0 +1,68 @@
+#include "context_menu.h"
+
+#include <windows.h>
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <vector>
+
+#include "events.h"
+#include "native.h"
+
+namespace duskline::platform {
+
+// The owner's window is subclassed: a right click, the menu key or
+// Shift+F10 over it (WM_CONTEXTMENU) opens the menu there.
+class ContextMenu::Native {
+  public:
+    static constexpr UINT_PTR subclass_id = 0xC0E7;
+
+    explicit Native(HWND owner) : owner(owner) {
+        SetWindowSubclass(owner, procedure, subclass_id, reinterpret_cast<DWORD_PTR>(this));
+    }
+    ~Native() { RemoveWindowSubclass(owner, procedure, subclass_id); }
+
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                                      UINT_PTR, DWORD_PTR self) {
+        if (message == WM_CONTEXTMENU) {
+            reinterpret_cast<Native*>(self)->open(lparam);
+            return 0;
+        }
+        return DefSubclassProc(window, message, wparam, lparam);
+    }
+
+    void open(LPARAM at) {
+        POINT place{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+        if (at == -1) { // from the keyboard: the top-left corner of the owner
+            place = {0, 0};
+            ClientToScreen(owner, &place);
+        }
+        const HMENU menu = CreatePopupMenu();
+        for (size_t i = 0; i < commands.size(); ++i)
+            AppendMenuW(menu, MF_STRING, UINT_PTR(i + 1), commands[i].text.c_str());
+        const UINT chosen = UINT(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, place.x,
+                                                place.y, 0, owner, nullptr));
+        DestroyMenu(menu);
+        if (chosen >= 1 && chosen <= commands.size())
+            dispatch(commands[chosen - 1].handler);
+    }
+
+    struct Command {
+        std::wstring text; // with its keys after a tab
+        std::function<void()> handler;
+    };
+    HWND owner;
+    std::vector<Command> commands;
+};
+
+ContextMenu::ContextMenu(Control& owner) : native_(std::make_unique<Native>(win32::hwnd(owner))) {}
+
+ContextMenu::~ContextMenu() = default;
+
+void ContextMenu::add(const std::string& text, const std::string& keys,
+                      std::function<void()> handler) {
+    native_->commands.push_back({win32::wide(text + "\t" + keys), std::move(handler)});
+}
+
+} // namespace duskline::platform

@@ -1,0 +1,181 @@
+// The picture saved to a file: PNG or JPEG by the name's extension, the
+// colour profile kept, the old file replaced whole or left whole, and the
+// reasons a save fails told. Qt's own file dialog (the offscreen platform
+// has no desktop dialog) is answered as a user would.
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <QByteArray>
+
+#include "main_window_fixture.h"
+#include "picture_decode.h"
+#include "png/test_profile.h"
+
+using duskline::Picture;
+
+namespace {
+
+class SaveTest : public MainWindowTest {
+  protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        folder = std::filesystem::temp_directory_path() /
+                 ("duskline-save-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(folder);
+        MainWindowTest::TearDown();
+    }
+
+    // Darkens the picture once and keeps it, with a colour profile.
+    Picture darkened_with_profile() {
+        Tpd_form_probe& w = window();
+        modals.then(ModalWatch::click("yes"));
+        click_go();
+        w.working_bitmap.set_colour_profile(
+            std::make_shared<const std::vector<uint8_t>>(duskline::test_icc_profile(300, 7)));
+        w.display_image.assign(w.working_bitmap);
+        return w.working_bitmap;
+    }
+
+    std::string path(const std::string& name) const { return (folder / name).string(); }
+
+    std::filesystem::path folder;
+};
+
+std::vector<uint8_t> file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+Picture decoded(const std::string& path) {
+    const std::vector<uint8_t> bytes = file_bytes(path);
+    return duskline::platform::decode_picture(
+        QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+}
+
+// The mean difference of the channels of all pixels.
+double mean_difference(const Picture& a, const Picture& b) {
+    double sum = 0;
+    for (int32_t y = 0; y < a.height(); ++y)
+        for (int32_t x = 0; x < a.width(); ++x)
+            for (int shift = 0; shift < 24; shift += 8)
+                sum += std::abs(int(a.pixel(x, y) >> shift & 0xFF) -
+                                int(b.pixel(x, y) >> shift & 0xFF));
+    return sum / (3.0 * a.width() * a.height());
+}
+
+} // namespace
+
+TEST_F(SaveTest, PngIsExactAndJpegCloseBothWithTheColourProfile) {
+    Tpd_form_probe& w = window();
+    const Picture picture = darkened_with_profile();
+    const struct {
+        std::string name;
+        double tolerance; // the mean difference of a channel
+    } cases[] = {{"dusk.png", 0}, {"dusk.JPG", 1.5}, {"dusk.jpeg", 1.5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        modals.then(ModalWatch::choose_file(path(c.name)));
+        w.save_buttonClick();
+        const Picture saved = decoded(path(c.name));
+        ASSERT_EQ(saved.width(), picture.width());
+        ASSERT_EQ(saved.height(), picture.height());
+        EXPECT_LE(mean_difference(saved, picture), c.tolerance);
+        ASSERT_NE(saved.colour_profile(), nullptr);
+        EXPECT_EQ(*saved.colour_profile(), *picture.colour_profile());
+    }
+    // No message, and nothing left beside the files.
+    for (const SeenModal& seen : modals.seen)
+        EXPECT_FALSE(seen.message_box) << seen.text;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                            std::filesystem::directory_iterator()),
+              3);
+}
+
+TEST_F(SaveTest, OverwritingKeepsTheOldFilesPermissionsAndAsksFirst) {
+    Tpd_form_probe& w = window();
+    const std::string target = path("old.png");
+    std::ofstream(target) << "the old file";
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+
+    // Declined, then accepted.
+    modals.then(ModalWatch::choose_file(target));
+    modals.then(ModalWatch::click("&No"));
+    modals.then(ModalWatch::close_window()); // the file dialog, back after "No"
+    w.save_buttonClick();
+    EXPECT_EQ(file_bytes(target).size(), std::string("the old file").size());
+
+    modals.then(ModalWatch::choose_file(target));
+    modals.then(ModalWatch::click("&Yes"));
+    w.save_buttonClick();
+    EXPECT_TRUE(decoded(target) == w.display_image.picture());
+    struct stat status {};
+    ASSERT_EQ(::stat(target.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0640u);
+}
+
+TEST_F(SaveTest, FailuresSayWhyAndLeaveTheOldFileWhole) {
+    Tpd_form_probe& w = window();
+    const std::string kept = path("kept.png");
+    std::ofstream(kept) << "the old file";
+
+    // Writing stops after 1000 bytes, as on a disk with no room left.
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    auto* const old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    modals.then(ModalWatch::choose_file(kept));
+    modals.then(ModalWatch::click("&Yes"));
+    w.save_buttonClick();
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, old_handler);
+
+    modals.then(ModalWatch::choose_file(path("picture.gif")));
+    w.save_buttonClick();
+
+    std::vector<std::string> texts;
+    for (const SeenModal& seen : modals.seen)
+        if (seen.message_box && seen.title == "duskline")
+            texts.push_back(seen.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "error: the image could not be saved as kept.png: the file would be "
+                         "larger than the disk allows",
+                         "error: the image can be saved as PNG (.png) or JPEG (.jpg) only",
+                     }));
+    EXPECT_EQ(file_bytes(kept).size(), std::string("the old file").size());
+    // No temporary file left beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+TEST_F(SaveTest, NothingIsSavedDuringARun) {
+    Tpd_form_probe& w = window();
+    w.show_progress_checkbox.set_checked(true);
+    bool asked = false;
+    duskline::test::EveryMessagePass during_run([&] {
+        if (w.run_busy() && !asked) {
+            asked = true;
+            w.save_buttonClick(); // no dialog may open
+        }
+    });
+    modals.then(ModalWatch::click("yes"));
+    click_go();
+    during_run.stop();
+    EXPECT_TRUE(asked);
+    for (const SeenModal& seen : modals.seen)
+        EXPECT_NE(seen.title, "save image");
+}
