@@ -14,6 +14,9 @@
 #   file     xclip offers the address of a JPEG file (as a file manager's
 #            "Copy" does), tagged "turned 90 degrees clockwise": the picture
 #            pasted is the file's, turned as a viewer shows it
+#   open     no paste: the program is started with a JPEG file as "Open with"
+#            starts it, tagged as in file and named "-holiday photo.jpg"
+#            after "--": the picture shown is the file's, turned
 #   profile  xclip offers a PNG with the Display P3 colour profile: the PNG
 #            read back carries the same profile
 #   large    xclip offers a 4000 x 3000 PNG, then leaves the clipboard empty;
@@ -140,23 +143,34 @@ file)
     peer_pid=$!
     wait_for_target text/uri-list
     ;;
+open)
+    in="$work/-holiday photo.jpg" # read as an option, were it not after "--"
+    expected=$work/expected.png
+    "$tool" oriented "$in" "$expected" 480 640
+    ;;
 *) fail "no such scenario" ;;
 esac
 
-"$program" > "$work/program.log" 2>&1 &
+if [ "$scenario" = open ]; then
+    (cd "$work" && exec "$program" -- "-holiday photo.jpg") > "$work/program.log" 2>&1 &
+else
+    "$program" > "$work/program.log" 2>&1 &
+fi
 pid=$!
 main=$(window "duskline  utility") || fail "the main window did not appear"
 sleep 0.5
 
-click_button "$main" 453 594 # "paste new  image" (384, 594, 138 x 28)
-kill -0 "$pid" || fail "the program ended after paste"
+if [ "$scenario" != open ]; then
+    click_button "$main" 453 594 # "paste new  image" (384, 594, 138 x 28)
+fi
+kill -0 "$pid" || fail "the program ended after the picture came in"
 if [ -n "$large" ]; then
     kill "$peer_pid"
     wait "$peer_pid" 2>/dev/null || true
     peer_pid=""
 fi
 # An error box now would have the program's name alone as its caption.
-xdotool search --onlyvisible --name "^duskline$" > /dev/null 2>&1 && fail "paste showed a message"
+xdotool search --onlyvisible --name "^duskline$" > /dev/null 2>&1 && fail "taking the picture showed a message"
 
 # Waits until the program has ended by itself.
 wait_for_end() {
