@@ -23,10 +23,12 @@ QByteArray bytes_of(const std::vector<uint8_t>& data) {
 }
 
 // Whether the window took the drag as it entered (the pointer says yes) and
-// then the drop.
+// then the drop, and whether as a copy (a move has a file manager delete the
+// file).
 struct DropOutcome {
     bool entered;
     bool dropped;
+    bool copied;
 };
 
 // Drags contents over the window's middle and drops them there, as the
@@ -34,13 +36,15 @@ struct DropOutcome {
 DropOutcome drag_and_drop(const Tpd_form_probe& w, const QMimeData& contents) {
     QWidget* window = widget(w.form);
     const QPoint middle(window->width() / 2, window->height() / 2);
+    // Shift: the user asks for a move.
     QDragEnterEvent enter(middle, Qt::CopyAction | Qt::MoveAction, &contents, Qt::LeftButton,
-                          Qt::NoModifier);
+                          Qt::ShiftModifier);
     QCoreApplication::sendEvent(window, &enter);
     QDropEvent drop(QPointF(middle), Qt::CopyAction | Qt::MoveAction, &contents, Qt::LeftButton,
-                    Qt::NoModifier);
+                    Qt::ShiftModifier);
     QCoreApplication::sendEvent(window, &drop);
-    return {enter.isAccepted(), drop.isAccepted()};
+    return {enter.isAccepted(), drop.isAccepted(),
+            enter.dropAction() == Qt::CopyAction && drop.dropAction() == Qt::CopyAction};
 }
 
 class DropTest : public MainWindowTest {
@@ -71,7 +75,9 @@ TEST_F(DropTest, FileFromAFileManagerIsTaken) {
     QMimeData contents;
     contents.setData("text/uri-list", "https://example.org/a.png\r\n" +
                                           QUrl::fromLocalFile(photo).toEncoded() + "\r\n");
-    EXPECT_TRUE(drop(contents).dropped);
+    const DropOutcome outcome = drop(contents);
+    EXPECT_TRUE(outcome.dropped);
+    EXPECT_TRUE(outcome.copied);
 
     EXPECT_TRUE(modals.seen.empty());
     EXPECT_EQ(w.image_width(), 300);
@@ -146,7 +152,7 @@ TEST_F(DropTest, DropDuringARunIsRefused) {
     Tpd_form_probe& w = window();
     QMimeData contents;
     contents.setData("image/png", bytes_of(duskline::test::one_colour_png(300, 200, {1, 2, 3})));
-    DropOutcome during{true, true};
+    DropOutcome during{true, true, true};
     duskline::test::at_next_message_pass([&] { during = drag_and_drop(w, contents); });
     modals.then(ModalWatch::click("no  -  undo"));
     click_go();

@@ -114,9 +114,24 @@ bool FormWidget::takes_drop(const QMimeData* contents) const {
            offers_picture_or_addresses(*contents) && (*accepts_drop_)();
 }
 
+namespace {
+
+// Taken as a copy wherever the program that drags it allows one: a move
+// would have a file manager delete the file it dragged.
+void take_as_copy(QDropEvent* event) {
+    if (event->possibleActions() & Qt::CopyAction) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->acceptProposedAction();
+    }
+}
+
+} // namespace
+
 void FormWidget::dragEnterEvent(QDragEnterEvent* event) {
     if (takes_drop(event->mimeData()))
-        event->acceptProposedAction();
+        take_as_copy(event);
     else
         event->ignore();
 }
@@ -124,7 +139,7 @@ void FormWidget::dragEnterEvent(QDragEnterEvent* event) {
 // Asked again as the drag moves: a run may have begun since it entered.
 void FormWidget::dragMoveEvent(QDragMoveEvent* event) {
     if (takes_drop(event->mimeData()))
-        event->acceptProposedAction();
+        take_as_copy(event);
     else
         event->ignore();
 }
@@ -134,7 +149,7 @@ void FormWidget::dropEvent(QDropEvent* event) {
         event->ignore();
         return;
     }
-    event->acceptProposedAction();
+    take_as_copy(event);
     // The data is copied now, and read once the drop has been answered: the
     // program that dragged it waits for that answer, while reading may take
     // a while and a failure's message waits for the user.
