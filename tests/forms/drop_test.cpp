@@ -33,15 +33,14 @@ struct DropOutcome {
 
 // Drags contents over the window's middle and drops them there, as the
 // window system delivers a drag from another program.
-DropOutcome drag_and_drop(const Tpd_form_probe& w, const QMimeData& contents) {
+DropOutcome drag_and_drop(const Tpd_form_probe& w, const QMimeData& contents,
+                          Qt::DropActions allowed = Qt::CopyAction | Qt::MoveAction) {
     QWidget* window = widget(w.form);
     const QPoint middle(window->width() / 2, window->height() / 2);
     // Shift: the user asks for a move.
-    QDragEnterEvent enter(middle, Qt::CopyAction | Qt::MoveAction, &contents, Qt::LeftButton,
-                          Qt::ShiftModifier);
+    QDragEnterEvent enter(middle, allowed, &contents, Qt::LeftButton, Qt::ShiftModifier);
     QCoreApplication::sendEvent(window, &enter);
-    QDropEvent drop(QPointF(middle), Qt::CopyAction | Qt::MoveAction, &contents, Qt::LeftButton,
-                    Qt::ShiftModifier);
+    QDropEvent drop(QPointF(middle), allowed, &contents, Qt::LeftButton, Qt::ShiftModifier);
     QCoreApplication::sendEvent(window, &drop);
     return {enter.isAccepted(), drop.isAccepted(),
             enter.dropAction() == Qt::CopyAction && drop.dropAction() == Qt::CopyAction};
@@ -50,8 +49,9 @@ DropOutcome drag_and_drop(const Tpd_form_probe& w, const QMimeData& contents) {
 class DropTest : public MainWindowTest {
   protected:
     // Drops contents and lets the window read them.
-    DropOutcome drop(const QMimeData& contents) {
-        const DropOutcome outcome = drag_and_drop(window(), contents);
+    DropOutcome drop(const QMimeData& contents,
+                     Qt::DropActions allowed = Qt::CopyAction | Qt::MoveAction) {
+        const DropOutcome outcome = drag_and_drop(window(), contents, allowed);
         duskline::test::let_messages_through();
         return outcome;
     }
@@ -104,14 +104,28 @@ TEST_F(DropTest, PictureDataIsTaken) {
     EXPECT_EQ(w.loaded_bitmap.pixel(0, 0), 1u | 2u << 8 | 3u << 16);
 }
 
-TEST_F(DropTest, NothingPictorialIsRefusedQuietly) {
+// Also a picture that may only be moved: the program that dragged it would
+// delete what it dragged.
+TEST_F(DropTest, NothingPictorialAndMovesAreRefusedQuietly) {
     Tpd_form_probe& w = window();
     const Picture before = w.loaded_bitmap;
     QMimeData text;
     text.setText("just words");
     QMimeData nothing;
-    for (const QMimeData* contents : {&text, &nothing}) {
-        const DropOutcome outcome = drop(*contents);
+    QMimeData picture;
+    picture.setData("image/png", bytes_of(duskline::test::one_colour_png(30, 20, {1, 2, 3})));
+    const struct {
+        const char* name;
+        const QMimeData& contents;
+        Qt::DropActions allowed;
+    } cases[] = {
+        {"text", text, Qt::CopyAction | Qt::MoveAction},
+        {"nothing", nothing, Qt::CopyAction},
+        {"a picture to be moved", picture, Qt::MoveAction},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DropOutcome outcome = drop(c.contents, c.allowed);
         EXPECT_FALSE(outcome.entered);
         EXPECT_FALSE(outcome.dropped);
     }

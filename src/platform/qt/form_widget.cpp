@@ -109,47 +109,35 @@ void FormWidget::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-bool FormWidget::takes_drop(const QMimeData* contents) const {
-    return contents != nullptr && accepts_drop_ != nullptr && *accepts_drop_ &&
-           offers_picture_or_addresses(*contents) && (*accepts_drop_)();
+// Only as a copy: a move would have a file manager delete the file it
+// dragged, so a drag that allows no copy is refused.
+bool FormWidget::takes_drop(const QDropEvent& event) const {
+    return (event.possibleActions() & Qt::CopyAction) && event.mimeData() != nullptr &&
+           accepts_drop_ != nullptr && *accepts_drop_ &&
+           offers_picture_or_addresses(*event.mimeData()) && (*accepts_drop_)();
 }
-
-namespace {
-
-// Taken as a copy wherever the program that drags it allows one: a move
-// would have a file manager delete the file it dragged.
-void take_as_copy(QDropEvent* event) {
-    if (event->possibleActions() & Qt::CopyAction) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->acceptProposedAction();
-    }
-}
-
-} // namespace
 
 void FormWidget::dragEnterEvent(QDragEnterEvent* event) {
-    if (takes_drop(event->mimeData()))
-        take_as_copy(event);
-    else
-        event->ignore();
+    dragMoveEvent(event);
 }
 
 // Asked again as the drag moves: a run may have begun since it entered.
 void FormWidget::dragMoveEvent(QDragMoveEvent* event) {
-    if (takes_drop(event->mimeData()))
-        take_as_copy(event);
-    else
+    if (takes_drop(*event)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
         event->ignore();
+    }
 }
 
 void FormWidget::dropEvent(QDropEvent* event) {
-    if (!takes_drop(event->mimeData())) {
+    if (!takes_drop(*event)) {
         event->ignore();
         return;
     }
-    take_as_copy(event);
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
     // The data is copied now, and read once the drop has been answered: the
     // program that dragged it waits for that answer, while reading may take
     // a while and a failure's message waits for the user.

@@ -14,7 +14,7 @@
 #include <functional>
 #include <vector>
 
-#include <QMimeData>
+#include <QDropEvent>
 #include <QWidget>
 
 #include "form.h"
@@ -65,8 +65,8 @@ class FormWidget : public QWidget {
     void size_changed();
     // Places the window, frame included, in the middle of the primary screen.
     void centre_on_screen();
-    // Whether a drag of these contents would be taken now.
-    bool takes_drop(const QMimeData* contents) const;
+    // Whether the drag would be taken now.
+    bool takes_drop(const QDropEvent& event) const;
 
     const std::function<void()>& on_resize_;
     const std::function<void()>& on_close_;
