@@ -46,7 +46,8 @@ for size in 16 24 32 48 64 128 256; do
     [ -f "$tree/usr/share/icons/hicolor/${size}x$size/apps/duskline.png" ] ||
         fail "no $size x $size icon"
 done
-[ "$(sed -n 's/^Exec=//p' "$desktop")" = duskline ] || fail "the menu entry does not start duskline"
+# "Open with" hands the files over: %F.
+[ "$(sed -n 's/^Exec=//p' "$desktop")" = "duskline %F" ] || fail "the menu entry does not start duskline with its files"
 class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
 
 if [ "$(id -u)" -eq 0 ]; then installing=true; else installing=false; fi

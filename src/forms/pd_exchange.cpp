@@ -1,12 +1,14 @@
-// Pictures in and out through the clipboard, back to the picture as last
-// loaded, and the help page.
+// Pictures in through the clipboard, a drop or a file named at start, out
+// through the clipboard; back to the picture as last loaded; the help page.
 #include "pd_unit.h"
 
 #include "checked_int.h"
 #include "clipboard.h"
+#include "events.h"
 #include "help_browser.h"
 #include "layout.h"
 #include "message_box.h"
+#include "picture_file.h"
 #include "pixel_storage.h"
 #include "readouts.h"
 #include "wait_cursor.h"
@@ -20,14 +22,7 @@ using duskline::platform::ShowMessage;
 
 const std::string help_url = DUSKLINE_HELP_URL;
 
-// Takes a new picture from the clipboard: it becomes the picture as last
-// loaded, shown at the largest size with its proportions inside the previous
-// display; the window is then sized to the display plus its margins, or to
-// what its controls need where the picture is narrower or lower than that.
-//
-// All or nothing: the clipboard is read and decoded once, before anything
-// changes, so a picture that cannot be read, is too large or finds no memory
-// leaves the pictures, sizes, display and window as they were.
+// Takes a new picture from the clipboard.
 void Tpd_form::paste_buttonClick() {
     if (run.busy())
         return;
@@ -35,13 +30,44 @@ void Tpd_form::paste_buttonClick() {
         ShowMessage("error: no image has been copied for pasting here");
         return;
     }
+    take_picture(platform::read_clipboard_picture, "paste");
+}
+
+// A picture, or files' addresses, dropped on the window: a paste without
+// the clipboard. The window refuses drops during a run; one that came before
+// the run began is read after it, and finds the window busy.
+void Tpd_form::FormDrop(const std::function<Picture()>& read_dropped) {
+    if (run.busy())
+        return;
+    take_picture(read_dropped, "paste");
+}
+
+void Tpd_form::open_picture_file(const std::string& path) {
+    platform::dispatch([&] { FormOpenFile(path); });
+}
+
+void Tpd_form::FormOpenFile(const std::string& path) {
+    if (run.busy())
+        return;
+    take_picture([&] { return platform::read_picture_file(path); }, "open");
+}
+
+// The picture that read gives becomes the picture as last loaded, shown at
+// the largest size with its proportions inside the previous display; the
+// window is then sized to the display plus its margins, or to what its
+// controls need where the picture is narrower or lower than that.
+//
+// All or nothing: the picture is read and decoded once, before anything
+// changes, so a picture that cannot be read, is too large or finds no memory
+// leaves the pictures, sizes, display and window as they were.
+void Tpd_form::take_picture(const std::function<Picture()>& read, const std::string& action) {
     Picture pasted;
     {
         const platform::WaitCursor waiting;
         try {
-            pasted = platform::read_clipboard_picture();
+            pasted = read();
         } catch (const platform::PictureOutOfMemory& short_of) {
-            ShowMessage(out_of_memory_message("paste", short_of.width, short_of.height));
+            ShowMessage(out_of_memory_message(action, short_of.width, short_of.height));
             return;
         }
     }

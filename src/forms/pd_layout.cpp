@@ -178,6 +178,11 @@ void Tpd_form::create_controls() {
 void Tpd_form::connect_handlers() {
     on_resize = [this] { FormResize(); };
     on_close = [this] { FormClose(); };
+    // Drops are taken as pastes are, and refused while paste does nothing.
+    accepts_drop = [this] { return !run.busy(); };
+    on_drop = [this](const std::function<duskline::Picture()>& read_dropped) {
+        FormDrop(read_dropped);
+    };
     start_trackbar->on_change = [this] { start_trackbarChange(); };
     finish_trackbar->on_change = [this] { finish_trackbarChange(); };
     intensity_trackbar->on_change = [this] { intensity_trackbarChange(); };

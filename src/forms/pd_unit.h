@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,11 @@ class Tpd_form : public duskline::platform::Form {
     // Runs FormDestroy, then the controls are released.
     ~Tpd_form() override;
 
+    // Takes the picture in the file at path as a paste takes the clipboard's
+    // (a file named when the program starts), as an event of its own: a file
+    // that gives none leaves the window as it was, and the error box says why.
+    void open_picture_file(const std::string& path);
+
   private:
     // The window's tests and benchmarks reach its controls, state and
     // handlers through this class of theirs (tests/forms/pd_form_probe.h).
@@ -44,6 +50,8 @@ class Tpd_form : public duskline::platform::Form {
     void start_trackbarChange();
     void finish_trackbarChange();
     void paste_buttonClick();
+    void FormDrop(const std::function<duskline::Picture()>& read_dropped);
+    void FormOpenFile(const std::string& path);
     void FormDestroy();
     void copy_buttonClick();
     void go_buttonClick();
@@ -62,6 +70,9 @@ class Tpd_form : public duskline::platform::Form {
     void lay_out_along_display();
     // Shows and hides the panels as the run's phase has them (run_state.h).
     void show_panels_of(RunPhase phase);
+    // Makes the picture that read gives the loaded one, all or nothing, as
+    // paste does; action names it in the message when memory runs out.
+    void take_picture(const std::function<duskline::Picture()>& read, const std::string& action);
     // Brings the display up to date with rows first .. first + count - 1 of
     // working_bitmap, the only rows that differ from what it holds, and
     // repaints them at once.

@@ -5,33 +5,54 @@
 #include "failure.h"
 
 namespace duskline::platform {
+namespace {
 
-std::string copied_file_message(CopiedFileProblem problem, const std::string& address) {
+// The word the messages put before "file" and "address": a file named on the
+// command line is just "the file".
+std::string how_it_came(FileOrigin origin) {
+    switch (origin) {
+    case FileOrigin::copied:
+        return "copied ";
+    case FileOrigin::dropped:
+        return "dropped ";
+    case FileOrigin::named:
+        break;
+    }
+    return "";
+}
+
+} // namespace
+
+std::string copied_file_message(CopiedFileProblem problem, const std::string& address,
+                                FileOrigin origin) {
     const std::string named = " (" + address + ")";
+    const std::string the = "error: the " + how_it_came(origin);
     switch (problem) {
     case CopiedFileProblem::elsewhere:
-        return "error: the copied address is not a file on this computer" + named +
+        return the + "address is not a file on this computer" + named +
                "; pictures elsewhere are not fetched";
     case CopiedFileProblem::unopenable:
-        return "error: the copied file could not be opened" + named;
+        return the + "file could not be opened" + named;
     case CopiedFileProblem::not_a_picture:
-        return "error: the copied file is not a picture" + named;
+        return the + "file is not a picture" + named;
     case CopiedFileProblem::unreadable_file:
-        return "error: the copied file could not be read" + named;
+        return the + "file could not be read" + named;
     case CopiedFileProblem::unreadable_picture:
         break;
     }
-    return "error: the picture in the copied file could not be read" + named;
+    return "error: the picture in the " + how_it_came(origin) + "file could not be read" + named;
 }
 
-void throw_copied_file_out_of_memory(const std::string& address) {
-    throw Failure("error: not enough memory to read the copied file (" + address + ")");
+void throw_copied_file_out_of_memory(const std::string& address, FileOrigin origin) {
+    throw Failure("error: not enough memory to read the " + how_it_came(origin) + "file (" +
+                  address + ")");
 }
 
-Picture first_copied_picture(size_t count,
-                             const std::function<CopiedFileAttempt(size_t)>& attempt) {
+Picture first_copied_picture(size_t count, const std::function<CopiedFileAttempt(size_t)>& attempt,
+                             FileOrigin origin) {
+    const std::string addresses = how_it_came(origin) + "address";
     if (count == 0)
-        throw Failure("error: the copied addresses name no file");
+        throw Failure("error: the " + addresses + "es name no file");
     std::string first_problem;
     for (size_t i = 0; i < count; ++i) {
         CopiedFileAttempt outcome = attempt(i);
@@ -41,10 +62,10 @@ Picture first_copied_picture(size_t count,
             first_problem = std::move(outcome.problem);
     }
     if (count == 2)
-        first_problem += "; nor is the other copied address a readable picture on this computer";
+        first_problem += "; nor is the other " + addresses + " a readable picture on this computer";
     else if (count > 2)
-        first_problem += "; nor is any of the other " + std::to_string(count - 1) +
-                         " copied addresses a readable picture on this computer";
+        first_problem += "; nor is any of the other " + std::to_string(count - 1) + " " +
+                         addresses + "es a readable picture on this computer";
     throw Failure(first_problem);
 }
 

@@ -2,6 +2,8 @@
 // address that is a file on this computer holding a readable picture gives
 // the picture; when none does, the message names the first address and why
 // it gives none, and counts the others. Addresses elsewhere are never fetched.
+// Files dropped on the window and the file named when the program starts
+// are read the same way; the messages say which it was.
 #pragma once
 
 #include <cstddef>
@@ -22,12 +24,18 @@ enum class CopiedFileProblem {
     unreadable_picture, // a picture format, but it does not decode
 };
 
+// How the file came: copied in a file manager, dropped on the window, or
+// named when the program started.
+enum class FileOrigin { copied, dropped, named };
+
 // What paste says of that address (shown as the user knows it).
-std::string copied_file_message(CopiedFileProblem problem, const std::string& address);
+std::string copied_file_message(CopiedFileProblem problem, const std::string& address,
+                                FileOrigin origin = FileOrigin::copied);
 
 // A file too large for the memory there is: refused at once, as a picture
 // too large is.
-[[noreturn]] void throw_copied_file_out_of_memory(const std::string& address);
+[[noreturn]] void throw_copied_file_out_of_memory(const std::string& address,
+                                                  FileOrigin origin = FileOrigin::copied);
 
 // One address's outcome: its picture, or why there is none.
 struct CopiedFileAttempt {
@@ -39,6 +47,7 @@ struct CopiedFileAttempt {
 // order (attempt(i) for the i-th; its own throws go through: a picture too
 // large or out of memory ends the paste). Throws a Failure with the first
 // address's problem when none gives one.
-Picture first_copied_picture(size_t count, const std::function<CopiedFileAttempt(size_t)>& attempt);
+Picture first_copied_picture(size_t count, const std::function<CopiedFileAttempt(size_t)>& attempt,
+                             FileOrigin origin = FileOrigin::copied);
 
 } // namespace duskline::platform

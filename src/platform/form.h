@@ -19,6 +19,7 @@
 #include "appearance.h"
 #include "control.h"
 #include "layout.h"
+#include "picture.h"
 
 namespace duskline::platform {
 
@@ -53,6 +54,15 @@ class Form : public Control {
     std::function<void()> on_resize;
     // The window closes (its close box, close()); it closes whatever this does.
     std::function<void()> on_close;
+
+    // Pictures and files' addresses dragged from other programs onto the
+    // window. While one is dragged over it, accepts_drop says whether it
+    // would be taken now (the pointer shows it); a drop it accepts calls
+    // on_drop, as an event of its own, with a reader of the dropped picture
+    // that throws as read_clipboard_picture() does (clipboard.h). A drop of
+    // anything else (text, nothing pictorial) is refused without asking.
+    std::function<bool()> accepts_drop;
+    std::function<void(const std::function<Picture()>& read_dropped)> on_drop;
 
     // A key the window answers wherever its focus lies, also while a run lets
     // messages through: "Ctrl+V", "Ctrl+Return" (either Enter key), "Escape",

@@ -14,6 +14,14 @@
 #   file     xclip offers the address of a JPEG file (as a file manager's
 #            "Copy" does), tagged "turned 90 degrees clockwise": the picture
 #            pasted is the file's, turned as a viewer shows it
+#   open     no paste: the program is started with a JPEG file as "Open with"
+#            starts it, tagged as in file and named "-holiday photo.jpg"
+#            after "--": the picture shown is the file's, turned
+#   drop-file     no paste: a GTK 3 program drags the file of scenario file
+#            onto the window as a file manager does (text/uri-list), with
+#            the mouse (XTEST); the drop is taken as a copy
+#   drop-picture  the same with the picture itself, as an image viewer
+#            drags it (PNG first)
 #   profile  xclip offers a PNG with the Display P3 colour profile: the PNG
 #            read back carries the same profile
 #   large    xclip offers a 4000 x 3000 PNG, then leaves the clipboard empty;
@@ -140,23 +148,73 @@ file)
     peer_pid=$!
     wait_for_target text/uri-list
     ;;
+drop-file)
+    in="$work/holiday photo.jpg"
+    expected=$work/expected.png
+    "$tool" oriented "$in" "$expected" 480 640
+    ;;
+drop-picture) "$tool" make "$in" 640 480 ;;
+open)
+    in="$work/-holiday photo.jpg" # read as an option, were it not after "--"
+    expected=$work/expected.png
+    "$tool" oriented "$in" "$expected" 480 640
+    ;;
 *) fail "no such scenario" ;;
 esac
 
-"$program" > "$work/program.log" 2>&1 &
+if [ "$scenario" = open ]; then
+    (cd "$work" && exec "$program" -- "-holiday photo.jpg") > "$work/program.log" 2>&1 &
+else
+    "$program" > "$work/program.log" 2>&1 &
+fi
 pid=$!
 main=$(window "duskline  utility") || fail "the main window did not appear"
 sleep 0.5
 
-click_button "$main" 453 594 # "paste new  image" (384, 594, 138 x 28)
-kill -0 "$pid" || fail "the program ended after paste"
+# Drags from the GTK program's window at the screen's top left corner to the
+# middle of the main window, in steps, as a hand does.
+drag_from_gtk() {
+    /usr/bin/python3 "$here/gtk_peer.py" "drag-${scenario#drop-}" "$in" > "$work/peer.log" 2>&1 &
+    peer_pid=$!
+    for _ in $(seq 1 100); do
+        grep -q "ready" "$work/peer.log" && break
+        sleep 0.1
+    done
+    grep -q "ready" "$work/peer.log" || fail "the GTK program's window did not appear"
+    eval "$(xdotool getwindowgeometry --shell "$main")"
+    local to_x=$((X + WIDTH / 2)) to_y=$((Y + HEIGHT / 2))
+    xdotool mousemove 50 50 mousedown 1
+    for step in $(seq 1 20); do
+        xdotool mousemove $((50 + (to_x - 50) * step / 20)) $((50 + (to_y - 50) * step / 20))
+        sleep 0.05
+    done
+    sleep 0.3
+    xdotool mouseup 1
+    for _ in $(seq 1 100); do
+        grep -q "dropped as" "$work/peer.log" && break
+        sleep 0.1
+    done
+    grep -qx "dropped as GDK_ACTION_COPY" "$work/peer.log" ||
+        fail "the drop was not taken as a copy: $(cat "$work/peer.log")"
+    sleep 0.5
+    kill "$peer_pid"
+    wait "$peer_pid" 2>/dev/null || true
+    peer_pid=""
+}
+
+case $scenario in
+open) ;;
+drop-*) drag_from_gtk ;;
+*) click_button "$main" 453 594 ;; # "paste new  image" (384, 594, 138 x 28)
+esac
+kill -0 "$pid" || fail "the program ended after the picture came in"
 if [ -n "$large" ]; then
     kill "$peer_pid"
     wait "$peer_pid" 2>/dev/null || true
     peer_pid=""
 fi
 # An error box now would have the program's name alone as its caption.
-xdotool search --onlyvisible --name "^duskline$" > /dev/null 2>&1 && fail "paste showed a message"
+xdotool search --onlyvisible --name "^duskline$" > /dev/null 2>&1 && fail "taking the picture showed a message"
 
 # Waits until the program has ended by itself.
 wait_for_end() {

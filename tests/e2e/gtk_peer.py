@@ -7,6 +7,15 @@
                                 takes the clipboard over (a minute at most)
   gtk_peer.py read <out.png>    reads the clipboard's picture as GTK does (it
                                 asks for the format it prefers) and saves it
+  gtk_peer.py drag-file <file>  shows a window at the screen's top left
+                                corner (100 x 100) from which the file is
+                                dragged as a file manager drags it
+                                (text/uri-list); says "ready" when it shows,
+                                and which action the drop was taken as
+  gtk_peer.py drag-picture <picture>
+                                the same, dragging the picture itself as an
+                                image viewer does (PNG and the other formats
+                                gdk-pixbuf writes)
 
 Runs with Debian's Python (/usr/bin/python3), which has PyGObject.
 """
@@ -46,8 +55,43 @@ def read(path):
     return 0
 
 
+def drag(kind, path):
+    window = Gtk.Window(title="gtk drag source")
+    window.set_default_size(100, 100)
+    window.move(0, 0)
+    source = Gtk.EventBox()
+    window.add(source)
+    source.drag_source_set(
+        Gdk.ModifierType.BUTTON1_MASK, [], Gdk.DragAction.COPY | Gdk.DragAction.MOVE
+    )
+    if kind == "drag-file":
+        source.drag_source_add_uri_targets()
+    else:
+        source.drag_source_add_image_targets()
+
+    def data_get(_widget, _context, data, _info, _time):
+        if kind == "drag-file":
+            data.set_uris([GLib.filename_to_uri(path, None)])
+        else:
+            data.set_pixbuf(GdkPixbuf.Pixbuf.new_from_file(path))
+
+    def drag_end(_widget, context):
+        print("dropped as", context.get_selected_action().value_names[0], flush=True)
+
+    source.connect("drag-data-get", data_get)
+    source.connect("drag-end", drag_end)
+    window.connect("map-event", lambda *_: print("ready", flush=True))
+    window.connect("destroy", Gtk.main_quit)
+    window.show_all()
+    GLib.timeout_add_seconds(SERVE_AT_MOST_SECONDS, Gtk.main_quit)
+    Gtk.main()
+    return 0
+
+
 if __name__ == "__main__":
     if len(sys.argv) == 3 and sys.argv[1] in ("offer", "read"):
         sys.exit((offer if sys.argv[1] == "offer" else read)(sys.argv[2]))
+    if len(sys.argv) == 3 and sys.argv[1] in ("drag-file", "drag-picture"):
+        sys.exit(drag(sys.argv[1], sys.argv[2]))
     print(__doc__, file=sys.stderr)
     sys.exit(2)

@@ -31,13 +31,20 @@ void MainWindowTest::click_go() {
 
 void expect_failed_paste_changes_nothing(Tpd_form_probe& w, ModalWatch& modals, int64_t allocations,
                                          const std::string& message) {
+    expect_failed_load_changes_nothing(w, modals, allocations, message,
+                                       [&] { click(w.paste_button); });
+}
+
+void expect_failed_load_changes_nothing(Tpd_form_probe& w, ModalWatch& modals, int64_t allocations,
+                                        const std::string& message,
+                                        const std::function<void()>& load) {
     const Picture loaded = w.loaded_bitmap, working = w.working_bitmap;
     const duskline::Size display = size_of(w.display_image);
     const int client_width = w.form.client_width(), client_height = w.form.client_height();
     modals.seen.clear();
 
     w.pixel_storage.fail_allocations_after(allocations);
-    click(w.paste_button);
+    load();
     w.pixel_storage.fail_allocations_after(-1);
 
     ASSERT_EQ(modals.seen.size(), 1u);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -45,6 +46,10 @@ inline const char* const copied_message = "The image has been copied to the clip
 // be had (-1: any number), leaves the window exactly as it was.
 void expect_failed_paste_changes_nothing(Tpd_form_probe& w, ModalWatch& modals, int64_t allocations,
                                          const std::string& message);
+// The same of any other way a picture comes in (load).
+void expect_failed_load_changes_nothing(Tpd_form_probe& w, ModalWatch& modals, int64_t allocations,
+                                        const std::string& message,
+                                        const std::function<void()>& load);
 
 class MainWindowTest : public ::testing::Test {
   protected:

@@ -39,38 +39,45 @@ bool is_local(const QUrl& address) {
            (address.host().isEmpty() || address.host() == QLatin1String("localhost"));
 }
 
-CopiedFileAttempt picture_at(const QUrl& address) {
-    const auto problem = [](CopiedFileProblem kind, const QString& named) {
-        return CopiedFileAttempt{std::nullopt, copied_file_message(kind, named.toStdString())};
-    };
+CopiedFileAttempt picture_at(const QUrl& address, FileOrigin origin) {
     if (!is_local(address))
-        return problem(CopiedFileProblem::elsewhere, address.toDisplayString(QUrl::RemovePassword));
-    const QString path = address.toLocalFile();
+        return {std::nullopt,
+                copied_file_message(CopiedFileProblem::elsewhere,
+                                    address.toDisplayString(QUrl::RemovePassword).toStdString(),
+                                    origin)};
+    return picture_in_file(address.toLocalFile(), origin);
+}
+
+} // namespace
+
+CopiedFileAttempt picture_in_file(const QString& path, FileOrigin origin) {
+    const auto problem = [&](CopiedFileProblem kind) {
+        return CopiedFileAttempt{std::nullopt,
+                                 copied_file_message(kind, path.toStdString(), origin)};
+    };
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return problem(CopiedFileProblem::unopenable, path);
+        return problem(CopiedFileProblem::unopenable);
     // Told by its first bytes, before the whole file is read.
     if (QImageReader(&file).format().isEmpty())
-        return problem(CopiedFileProblem::not_a_picture, path);
+        return problem(CopiedFileProblem::not_a_picture);
     file.seek(0);
     QByteArray bytes;
     try {
         bytes = file.readAll();
     } catch (const std::bad_alloc&) {
-        throw_copied_file_out_of_memory(path.toStdString());
+        throw_copied_file_out_of_memory(path.toStdString(), origin);
     }
     if (file.error() != QFileDevice::NoError)
-        return problem(CopiedFileProblem::unreadable_file, path);
+        return problem(CopiedFileProblem::unreadable_file);
     try {
         return {decode_picture(bytes, OrientationTag::applied), {}};
     } catch (const PictureTooLarge&) {
         throw;
     } catch (const Failure&) {
-        return problem(CopiedFileProblem::unreadable_picture, path);
+        return problem(CopiedFileProblem::unreadable_picture);
     }
 }
-
-} // namespace
 
 bool offers_addresses(const QMimeData& contents) {
     return contents.hasFormat(uri_list_type) || contents.hasFormat(gnome_files_type);
@@ -84,9 +91,10 @@ QList<QUrl> copied_addresses(const QMimeData& contents) {
     return {};
 }
 
-Picture read_copied_picture(const QList<QUrl>& addresses) {
-    return first_copied_picture(size_t(addresses.size()),
-                                [&](size_t i) { return picture_at(addresses[qsizetype(i)]); });
+Picture read_copied_picture(const QList<QUrl>& addresses, FileOrigin origin) {
+    return first_copied_picture(
+        size_t(addresses.size()),
+        [&](size_t i) { return picture_at(addresses[qsizetype(i)], origin); }, origin);
 }
 
 } // namespace duskline::platform

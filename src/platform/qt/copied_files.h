@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "copied_pictures.h"
 #include "picture.h"
 
 namespace duskline::platform {
@@ -29,6 +30,11 @@ QList<QUrl> copied_addresses(const QMimeData& contents);
 // picture. Throws a Failure whose message names the first address, and why
 // it is no picture, when none is; throws PictureTooLarge or
 // PictureOutOfMemory (decode_picture) for the first picture found.
-Picture read_copied_picture(const QList<QUrl>& addresses);
+Picture read_copied_picture(const QList<QUrl>& addresses, FileOrigin origin = FileOrigin::copied);
+
+// The picture in the file at path on this computer, or why there is none;
+// throws as read_copied_picture() does for a picture too large or out of
+// memory.
+CopiedFileAttempt picture_in_file(const QString& path, FileOrigin origin);
 
 } // namespace duskline::platform

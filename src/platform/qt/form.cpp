@@ -23,6 +23,7 @@ Form::Form(const std::string& title, int designed_client_width, int designed_cli
            Colour background) {
     auto* window =
         new qt::FormWidget(designed_client_width, designed_client_height, on_resize, on_close);
+    window->take_drops(accepts_drop, on_drop);
     attach(std::make_unique<Native>(window));
     qt::dress_window(window, title, background);
 }

@@ -1,14 +1,19 @@
 #include "form_widget.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
 
 #include "events.h"
+#include "offered_pictures.h"
 
 namespace duskline::platform::qt {
 
@@ -19,6 +24,12 @@ FormWidget::FormWidget(int designed_client_width, int designed_client_height,
       designed_height_(designed_client_height), client_width_(designed_client_width),
       client_height_(designed_client_height) {
     resize(client_width_, client_height_);
+}
+
+void FormWidget::take_drops(const std::function<bool()>& accepts_drop, const DropHandler& on_drop) {
+    accepts_drop_ = &accepts_drop;
+    on_drop_ = &on_drop;
+    setAcceptDrops(true);
 }
 
 void FormWidget::set_client_width(int width) {
@@ -96,6 +107,51 @@ void FormWidget::changeEvent(QEvent* event) {
 void FormWidget::closeEvent(QCloseEvent* event) {
     dispatch(on_close_);
     event->accept();
+}
+
+// Only as a copy: a move would have a file manager delete the file it
+// dragged, so a drag that allows no copy is refused.
+bool FormWidget::takes_drop(const QDropEvent& event) const {
+    return (event.possibleActions() & Qt::CopyAction) && event.mimeData() != nullptr &&
+           accepts_drop_ != nullptr && *accepts_drop_ &&
+           offers_picture_or_addresses(*event.mimeData()) && (*accepts_drop_)();
+}
+
+void FormWidget::dragEnterEvent(QDragEnterEvent* event) {
+    dragMoveEvent(event);
+}
+
+// Asked again as the drag moves: a run may have begun since it entered.
+void FormWidget::dragMoveEvent(QDragMoveEvent* event) {
+    if (takes_drop(*event)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void FormWidget::dropEvent(QDropEvent* event) {
+    if (!takes_drop(*event)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    // The data is copied now, and read once the drop has been answered: the
+    // program that dragged it waits for that answer, while reading may take
+    // a while and a failure's message waits for the user.
+    std::shared_ptr<const QMimeData> dropped = copy_of_offered_picture(*event->mimeData());
+    QMetaObject::invokeMethod(
+        this,
+        [this, dropped] {
+            if (!*on_drop_)
+                return;
+            dispatch([&] {
+                (*on_drop_)([&] { return read_offered_picture(*dropped, FileOrigin::dropped); });
+            });
+        },
+        Qt::QueuedConnection);
 }
 
 void FormWidget::centre_on_screen() {

@@ -6,12 +6,15 @@
 // size it already has does nothing. A change made by the user or the window
 // system (dragging the border, maximising) does the same once per real change,
 // from the resize event. A failure in on_resize raised by a setter ends the
-// setter's caller too (see events.h). Anchors as form.h says.
+// setter's caller too (see events.h). Anchors as form.h says. Pictures and
+// files' addresses dropped on the window go to the form's on_drop, read after
+// the drop has been delivered.
 #pragma once
 
 #include <functional>
 #include <vector>
 
+#include <QDropEvent>
 #include <QWidget>
 
 #include "form.h"
@@ -24,9 +27,15 @@ QPoint screen_centred_position(const QSize& frame_size);
 
 class FormWidget : public QWidget {
   public:
+    using DropHandler = std::function<void(const std::function<Picture()>&)>;
+
     // on_resize and on_close must outlive the window.
     FormWidget(int designed_client_width, int designed_client_height,
                const std::function<void()>& on_resize, const std::function<void()>& on_close);
+
+    // Takes drops of pictures and files' addresses (form.h); the handlers
+    // must outlive the window.
+    void take_drops(const std::function<bool()>& accepts_drop, const DropHandler& on_drop);
 
     int client_width() const { return client_width_; }
     int client_height() const { return client_height_; }
@@ -45,6 +54,9 @@ class FormWidget : public QWidget {
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     // One change of the client size, made by the program.
@@ -53,9 +65,13 @@ class FormWidget : public QWidget {
     void size_changed();
     // Places the window, frame included, in the middle of the primary screen.
     void centre_on_screen();
+    // Whether the drag would be taken now.
+    bool takes_drop(const QDropEvent& event) const;
 
     const std::function<void()>& on_resize_;
     const std::function<void()>& on_close_;
+    const std::function<bool()>* accepts_drop_ = nullptr;
+    const DropHandler* on_drop_ = nullptr;
     int designed_width_, designed_height_;
     int client_width_, client_height_;
     bool centre_pending_ = false;

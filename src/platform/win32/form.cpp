@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
+#include "dropped_files.h"
 #include "events.h"
 #include "native.h"
 #include "top_level.h"
@@ -31,6 +34,10 @@ class FormNative : public win32::TopLevelNative {
                 win32::centre_on_primary_screen(hwnd);
             }
             return false;
+        case WM_DROPFILES:
+            take_drop(reinterpret_cast<HDROP>(wparam));
+            result = 0;
+            return true;
         case WM_CLOSE:
             dispatch(form.on_close);
             ShowWindow(hwnd, SW_HIDE);
@@ -40,6 +47,18 @@ class FormNative : public win32::TopLevelNative {
         default:
             return TopLevelNative::message(message, wparam, lparam, result);
         }
+    }
+
+    // Files dropped from Explorer. Windows shows every drag over the window as
+    // welcome, so a drop during a run is refused only here.
+    void take_drop(HDROP drop) {
+        const std::vector<std::wstring> paths = win32::dropped_paths(drop);
+        DragFinish(drop);
+        if (!form.accepts_drop || !form.accepts_drop() || !form.on_drop)
+            return;
+        dispatch([&] {
+            form.on_drop([&] { return win32::read_dropped_picture(paths, FileOrigin::dropped); });
+        });
     }
 
     // One change of the client size, made by the program.
@@ -115,6 +134,7 @@ Form::Form(const std::string& title, int designed_client_width, int designed_cli
                          {CW_USEDEFAULT, CW_USEDEFAULT, r.right - r.left, r.bottom - r.top});
     attach(std::move(native));
     set_accessible_name(spoken_title(title));
+    DragAcceptFiles(win32::hwnd(*this), TRUE);
 }
 
 int Form::client_width() const {

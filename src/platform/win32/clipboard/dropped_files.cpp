@@ -31,10 +31,10 @@ bool is_elsewhere(const std::filesystem::path& path) {
     return !root.empty() && GetDriveTypeW(root.c_str()) == DRIVE_REMOTE;
 }
 
-CopiedFileAttempt picture_at(const std::filesystem::path& path) {
+CopiedFileAttempt picture_at(const std::filesystem::path& path, FileOrigin origin) {
     const std::string named = utf8(path);
     const auto problem = [&](CopiedFileProblem kind) {
-        return CopiedFileAttempt{std::nullopt, copied_file_message(kind, named)};
+        return CopiedFileAttempt{std::nullopt, copied_file_message(kind, named, origin)};
     };
     if (is_elsewhere(path))
         return problem(CopiedFileProblem::elsewhere);
@@ -57,9 +57,9 @@ CopiedFileAttempt picture_at(const std::filesystem::path& path) {
     try {
         bytes.resize(size_t(size));
     } catch (const std::bad_alloc&) {
-        throw_copied_file_out_of_memory(named);
+        throw_copied_file_out_of_memory(named, origin);
     } catch (const std::length_error&) {
-        throw_copied_file_out_of_memory(named);
+        throw_copied_file_out_of_memory(named, origin);
     }
     file.seekg(0);
     file.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -89,8 +89,9 @@ std::vector<std::wstring> dropped_paths(HDROP drop) {
     return paths;
 }
 
-Picture read_dropped_picture(const std::vector<std::wstring>& paths) {
-    return first_copied_picture(paths.size(), [&](size_t i) { return picture_at(paths[i]); });
+Picture read_dropped_picture(const std::vector<std::wstring>& paths, FileOrigin origin) {
+    return first_copied_picture(
+        paths.size(), [&](size_t i) { return picture_at(paths[i], origin); }, origin);
 }
 
 } // namespace duskline::platform::win32

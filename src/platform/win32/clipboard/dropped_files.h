@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "copied_pictures.h"
 #include "picture.h"
 
 namespace duskline::platform::win32 {
@@ -23,7 +24,9 @@ std::vector<std::wstring> dropped_paths(HDROP drop);
 // The picture of the first path that is a local file with a readable
 // picture. Throws a Failure whose message names the first path, and why it
 // is no picture, when none is; throws PictureTooLarge or PictureOutOfMemory
-// for the first picture found.
-Picture read_dropped_picture(const std::vector<std::wstring>& paths);
+// for the first picture found. The messages say how the paths came: copied
+// (the clipboard's CF_HDROP), dropped on the window, or named at start.
+Picture read_dropped_picture(const std::vector<std::wstring>& paths,
+                             FileOrigin origin = FileOrigin::copied);
 
 } // namespace duskline::platform::win32

@@ -1,0 +1,88 @@
+// Qt only: a picture file named when the program starts ("Open with", the
+// command line) is taken as a paste takes one, after the window is shown.
+#include <string>
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include "exif_jpeg.h"
+#include "main_window_fixture.h"
+#include "png_files.h"
+
+using duskline::Picture;
+
+namespace {
+
+class OpenFileTest : public MainWindowTest {
+  protected:
+    std::string write(const QString& name, const QByteArray& bytes) {
+        EXPECT_TRUE(dir.isValid());
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return QFile::encodeName(path).toStdString();
+    }
+    std::string write_png(const QString& name, uint32_t width, uint32_t height) {
+        const std::vector<uint8_t> png = duskline::test::one_colour_png(width, height, {9, 8, 7});
+        return write(name,
+                     QByteArray(reinterpret_cast<const char*>(png.data()), qsizetype(png.size())));
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(OpenFileTest, PictureFileIsShownFittedAsAfterAPaste) {
+    Tpd_form_probe& w = window();
+    // A name that reads like an option is still a file (it came after "--").
+    form()->open_picture_file(write_png("-small photo.png", 300, 200));
+
+    EXPECT_TRUE(modals.seen.empty());
+    EXPECT_EQ(w.image_width(), 300);
+    EXPECT_EQ(w.image_height(), 200);
+    EXPECT_EQ(w.display_image.bounds(), (Rect{67, 15, 825, 550}));
+    EXPECT_EQ(w.size_label.text(), "300 x 200   275%");
+    EXPECT_TRUE(w.loaded_bitmap.shares_storage_with(w.working_bitmap));
+    EXPECT_TRUE(w.display_image.picture() == w.working_bitmap);
+    EXPECT_EQ(w.loaded_bitmap.pixel(5, 5), 9u | 8u << 8 | 7u << 16);
+}
+
+// A portrait photograph's camera stores it lying on its side with the tag
+// that turns it upright (6: a quarter turn clockwise).
+TEST_F(OpenFileTest, OrientationTagTurnsThePicture) {
+    Tpd_form_probe& w = window();
+    QImage lying(400, 300, QImage::Format_RGB32);
+    lying.fill(QColor(200, 40, 40));
+    form()->open_picture_file(write("portrait.jpg", duskline::jpeg_with_orientation(lying, 6)));
+
+    EXPECT_TRUE(modals.seen.empty());
+    EXPECT_EQ(w.image_width(), 300);
+    EXPECT_EQ(w.image_height(), 400);
+}
+
+TEST_F(OpenFileTest, FileThatGivesNoPictureLeavesTheSample) {
+    Tpd_form_probe& w = window();
+    const std::string missing = QFile::encodeName(dir.filePath("gone.png")).toStdString();
+    const std::string text = write("notes.png", "a shopping list\n");
+    const std::string broken = write("broken.png", "\x89PNG\r\n\x1a\n and then nothing");
+    const std::string big = write_png("big.png", 1000, 800);
+    const struct {
+        std::string path;
+        int64_t allocations; // before memory runs out; -1: never
+        std::string message;
+    } cases[] = {
+        {missing, -1, "error: the file could not be opened (" + missing + ")"},
+        {text, -1, "error: the file is not a picture (" + text + ")"},
+        {broken, -1, "error: the picture in the file could not be read (" + broken + ")"},
+        {big, 0, "error: not enough memory to open this picture (1000 x 800 pixels)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        expect_failed_load_changes_nothing(w, modals, c.allocations, c.message,
+                                           [&] { form()->open_picture_file(c.path); });
+    }
+}
+
+} // namespace
