@@ -17,6 +17,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # The programs carry the C++ and thread runtimes inside them, so they run
 # without MinGW's DLLs beside them.
-set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+# Static: no DLL beyond Windows' own. Each function and datum in a section
+# of its own, and the linker drops those nothing calls: the static runtime
+# brings much that the program never uses.
+set(CMAKE_C_FLAGS_INIT "-ffunction-sections -fdata-sections")
+set(CMAKE_CXX_FLAGS_INIT "-ffunction-sections -fdata-sections")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--gc-sections")
 # Libraries too: zlib (Debian: libz-mingw-w64-dev) from its static archive.
 set(ZLIB_USE_STATIC_LIBS ON)
