@@ -5,10 +5,12 @@
 #include "checked_int.h"
 #include "clipboard.h"
 #include "events.h"
+#include "file_dialogs.h"
 #include "help_browser.h"
 #include "layout.h"
 #include "message_box.h"
 #include "picture_file.h"
+#include "picture_save.h"
 #include "pixel_storage.h"
 #include "readouts.h"
 #include "wait_cursor.h"
@@ -49,7 +51,16 @@ void Tpd_form::open_picture_file(const std::string& path) {
 void Tpd_form::FormOpenFile(const std::string& path) {
     if (run.busy())
         return;
-    take_picture([&] { return platform::read_picture_file(path); }, "open");
+    if (take_picture([&] { return platform::read_picture_file(path); }, "open"))
+        suggested_save_name = platform::darkened_file_name(path);
+}
+
+// "open image..." in the picture's menu: a file chosen in the desktop's dialog.
+void Tpd_form::open_buttonClick() {
+    if (run.busy())
+        return;
+    if (const std::optional<std::string> path = platform::ask_which_picture_to_open())
+        FormOpenFile(*path);
 }
 
 // The picture that read gives becomes the picture as last loaded, shown at
@@ -60,7 +71,7 @@ void Tpd_form::FormOpenFile(const std::string& path) {
 // All or nothing: the picture is read and decoded once, before anything
 // changes, so a picture that cannot be read, is too large or finds no memory
 // leaves the pictures, sizes, display and window as they were.
-void Tpd_form::take_picture(const std::function<Picture()>& read, const std::string& action) {
+bool Tpd_form::take_picture(const std::function<Picture()>& read, const std::string& action) {
     Picture pasted;
     {
         const platform::WaitCursor waiting;
@@ -68,7 +79,7 @@ void Tpd_form::take_picture(const std::function<Picture()>& read, const std::str
             pasted = read();
         } catch (const platform::PictureOutOfMemory& short_of) {
             ShowMessage(out_of_memory_message(action, short_of.width, short_of.height));
-            return;
+            return false;
         }
     }
 
@@ -99,6 +110,7 @@ void Tpd_form::take_picture(const std::function<Picture()>& read, const std::str
         lay_out_along_display();
 
     show_picture_size(display_image->width());
+    return true;
 }
 
 // Throws away every darkening run since the last load.

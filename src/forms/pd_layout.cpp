@@ -196,6 +196,7 @@ void Tpd_form::connect_handlers() {
     // The picture's menu repeats the buttons that bring pictures in and out,
     // and holds the command that has no room in the designed row.
     picture_menu = make_unique<duskline::platform::ContextMenu>(*display_image);
+    picture_menu->add("open image...", "Ctrl+O", [this] { open_buttonClick(); });
     picture_menu->add("paste new  image", "Ctrl+V", [this] { paste_buttonClick(); });
     picture_menu->add("copy image", "Ctrl+C", [this] { copy_buttonClick(); });
     picture_menu->add("save image...", "Ctrl+S", [this] { save_buttonClick(); });
@@ -210,6 +211,7 @@ void Tpd_form::connect_handlers() {
     add_shortcut("Ctrl+V", [this] { paste_buttonClick(); });
     add_shortcut("Ctrl+C", [this] { copy_buttonClick(); });
     add_shortcut("Ctrl+S", [this] { save_buttonClick(); });
+    add_shortcut("Ctrl+O", [this] { open_buttonClick(); });
     add_shortcut("Ctrl+Return", [this] { go_buttonClick(); });
     add_shortcut("Escape", [this] {
         if (run.phase() == RunPhase::running)

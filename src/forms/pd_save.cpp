@@ -4,10 +4,10 @@
 #include <new>
 
 #include "atomic_file.h"
+#include "file_dialogs.h"
 #include "message_box.h"
 #include "picture_save.h"
 #include "readouts.h"
-#include "save_dialog.h"
 #include "wait_cursor.h"
 
 using namespace duskline;

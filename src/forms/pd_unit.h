@@ -63,6 +63,7 @@ class Tpd_form : public duskline::platform::Form {
     void FormClose();
     // The commands of the picture's menu (and their keys) that have no
     // button of their own.
+    void open_buttonClick();
     void save_buttonClick();
 
     // Places the display, the side sliders and the guide lines along the
@@ -72,7 +73,8 @@ class Tpd_form : public duskline::platform::Form {
     void show_panels_of(RunPhase phase);
     // Makes the picture that read gives the loaded one, all or nothing, as
     // paste does; action names it in the message when memory runs out.
-    void take_picture(const std::function<duskline::Picture()>& read, const std::string& action);
+    // Whether it was taken.
+    bool take_picture(const std::function<duskline::Picture()>& read, const std::string& action);
     // Brings the display up to date with rows first .. first + count - 1 of
     // working_bitmap, the only rows that differ from what it holds, and
     // repaints them at once.
@@ -112,7 +114,7 @@ class Tpd_form : public duskline::platform::Form {
     std::unique_ptr<duskline::platform::Label> Label2;
     std::unique_ptr<duskline::platform::Label> Label5;
     std::unique_ptr<duskline::platform::PushButton> cancel_button;
-    // The picture's menu: paste, copy and save, with their keys.
+    // The picture's menu: open, paste, copy and save, with their keys.
     std::unique_ptr<duskline::platform::ContextMenu> picture_menu;
 
     // The picture state the handlers share. The two pictures share their
@@ -132,7 +134,8 @@ class Tpd_form : public duskline::platform::Form {
     // from their designed places: no paste makes the window smaller.
     duskline::Size minimum_client{};
     RunState run; // the darkening run, and the busy rule
-    // The name the save dialog suggests: the last one saved to.
+    // The name the save dialog suggests: the last one saved to, or beside
+    // the file last opened.
     std::string suggested_save_name = "darkened.png";
 
     // The dialog each completed run asks "good result?" with; made with the

@@ -24,6 +24,16 @@ std::optional<SavedFormat> saved_format_for(const std::string& path) {
     return std::nullopt;
 }
 
+std::string darkened_file_name(const std::string& path) {
+    const size_t slash = path.find_last_of("/\\");
+    const size_t start = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = path.rfind('.');
+    const bool has_extension = dot != std::string::npos && dot > start;
+    const std::string stem = path.substr(0, has_extension ? dot : path.size());
+    const std::string extension = saved_format_for(path) ? path.substr(dot) : ".png";
+    return stem + "-darkened" + extension;
+}
+
 std::vector<uint8_t> encoded_for_saving(const Picture& picture, SavedFormat format) {
     if (format == SavedFormat::jpeg)
         return encode_jpeg(picture, saved_jpeg_quality);

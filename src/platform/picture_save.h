@@ -21,6 +21,11 @@ inline constexpr int saved_jpeg_quality = 95;
 // The format the path's extension names (in any case), if any.
 std::optional<SavedFormat> saved_format_for(const std::string& path);
 
+// The name a darkened copy of the picture file at path is offered under,
+// beside it: "photo.jpg" gives "photo-darkened.jpg"; a type other than PNG
+// or JPEG gives a PNG ("scan.tif": "scan-darkened.png").
+std::string darkened_file_name(const std::string& path);
+
 // Throws std::bad_alloc when memory runs out.
 std::vector<uint8_t> encoded_for_saving(const Picture& picture, SavedFormat format);
 

@@ -69,6 +69,7 @@ class Tpd_form_probe {
     void FormDestroy() { form.FormDestroy(); }
     void go_buttonClick() { form.go_buttonClick(); }
     void save_buttonClick() { form.save_buttonClick(); }
+    void open_buttonClick() { form.open_buttonClick(); }
 };
 
 // A control's size and place, for comparisons.

@@ -17,7 +17,9 @@
 
 #include "main_window_fixture.h"
 #include "picture_decode.h"
+#include "picture_save.h"
 #include "png/test_profile.h"
+#include "png_files.h"
 
 using duskline::Picture;
 
@@ -160,6 +162,48 @@ TEST_F(SaveTest, FailuresSayWhyAndLeaveTheOldFileWhole) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
                             std::filesystem::directory_iterator()),
               1);
+}
+
+TEST(SavedFile, FormatByExtensionAndTheNameBesideTheOriginal) {
+    using duskline::platform::SavedFormat;
+    const struct {
+        const char* path;
+        std::optional<SavedFormat> format;
+        const char* darkened;
+    } cases[] = {
+        {"/photos/beach.jpg", SavedFormat::jpeg, "/photos/beach-darkened.jpg"},
+        {"beach.JPEG", SavedFormat::jpeg, "beach-darkened.JPEG"},
+        {"/a.b/scan.PNG", SavedFormat::png, "/a.b/scan-darkened.PNG"},
+        {"/a.b/scan.tif", std::nullopt, "/a.b/scan-darkened.png"},
+        {"/a.b/noextension", std::nullopt, "/a.b/noextension-darkened.png"},
+        {"C:\\Photos\\x.jpe", SavedFormat::jpeg, "C:\\Photos\\x-darkened.jpe"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(duskline::platform::saved_format_for(c.path), c.format);
+        EXPECT_EQ(duskline::platform::darkened_file_name(c.path), c.darkened);
+    }
+}
+
+TEST_F(SaveTest, APictureOpenedFromTheMenuIsOfferedBesideItsFile) {
+    Tpd_form_probe& w = window();
+    const std::string original = path("harbour.png");
+    const std::vector<uint8_t> png = duskline::test::one_colour_png(300, 200, {40, 90, 140});
+    std::ofstream(original, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+
+    modals.then(ModalWatch::choose_file(original));
+    w.open_buttonClick();
+    ASSERT_EQ(w.image_width(), 300);
+    const std::string beside = path("harbour-darkened.png");
+    modals.then(ModalWatch::choose_file(beside));
+    w.save_buttonClick();
+
+    ASSERT_EQ(modals.seen.size(), 2u);
+    EXPECT_EQ(modals.seen[0].title, "open image");
+    EXPECT_EQ(modals.seen[1].title, "save image");
+    EXPECT_EQ(modals.seen[1].text, beside);
+    EXPECT_TRUE(decoded(beside) == w.loaded_bitmap);
 }
 
 TEST_F(SaveTest, NothingIsSavedDuringARun) {

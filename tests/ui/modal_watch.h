@@ -18,7 +18,7 @@ enum class BoxIcon { none, stop, other };
 
 struct SeenModal {
     std::string title;
-    std::string text; // a message box's text; empty for other windows
+    std::string text; // a message box's text, a file dialog's file (Qt); empty for other windows
     BoxIcon icon = BoxIcon::none;
     std::vector<std::string> buttons;
     bool message_box = false;

@@ -98,6 +98,8 @@ class ModalWatch::Watcher {
             s.ok_is_default = ok && box->defaultButton() == ok;
             s.ok_is_escape = ok && box->escapeButton() == ok;
         }
+        if (auto* files = qobject_cast<QFileDialog*>(modal))
+            s.text = files->selectedFiles().value(0).toStdString(); // the name it suggests
         watch_.seen.push_back(s);
 
         std::function<void(QWidget*)> answer;
