@@ -5,7 +5,8 @@ every control named, the sliders with the values their read-outs and lines
 show, the progress bar with a value, the picture described by its size. Then,
 through the accessibility interfaces alone, sets darken (its read-out
 follows), presses GO and answers the result dialog's "yes".
-With --dump it prints the tree first.
+With --dump it prints the tree first; with --dump-only it prints the
+application's tree, whatever it holds, and stops there.
 """
 import sys
 import time
@@ -84,6 +85,12 @@ def press(accessible):
 
 
 app = wait_for("application named duskline on the accessibility bus", application)
+if "--dump-only" in sys.argv:  # whatever the program shows, as it shows it
+    wait_for("a window of duskline", lambda: app.childCount > 0)
+    time.sleep(1)
+    for depth, accessible in walk(app):
+        print("  " * depth + describe(accessible))
+    sys.exit(0)
 main = wait_for('frame named "duskline utility"', lambda: frame_named(app, "duskline utility"))
 if "--dump" in sys.argv:
     for depth, accessible in walk(main):
