@@ -8,11 +8,11 @@
 # screen's size). No window manager: Wine then waits 2 s for every window
 # that closes (about a minute in all), but openbox took the activation away
 # from the modal windows the tests answer.
-# Without test options a second, short pass follows on a screen Windows
-# scales to 200 % (192 DPI, twice the pixels each way, so that the window
-# opens at the same size in the program's own pixels): the tests of the
-# scaled screen, and the window as it opens. FORMS_SCREEN_DPI=192 runs the
-# given tests in that pass alone.
+# Without test options two short passes follow on screens Windows scales to
+# 150 % and 200 % (144 and 192 DPI, with 1.5 and 2 times the pixels each way,
+# so that the window opens at the same size in the program's own pixels): the
+# tests of the scaled screen, and the window as it opens. FORMS_SCREEN_DPI=144
+# or 192 runs the given tests in that pass alone.
 #   scripts/windows-forms-tests.sh [build directory [test options, e.g. --gtest_filter=...]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,15 +31,23 @@ if [ "${FORMS_INSIDE_XVFB:-}" != 1 ]; then
         -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
         -DDUSKLINE_UI=win32 -DDUSKLINE_GTEST_SOURCE=/usr/src/googletest
     cmake --build "$build" -j "${JOBS:-$(nproc)}" --target forms_main_window_test
-    scaled_screen=2860x2040x24
+    scaled_screen() { echo "$((1430 * $1 / 96))x$((1020 * $1 / 96))x24"; }
     if [ -n "${FORMS_SCREEN_DPI:-}" ]; then
-        exec env FORMS_INSIDE_XVFB=1 scripts/with-xvfb.sh $scaled_screen "$0" "$build" "$@"
+        exec env FORMS_INSIDE_XVFB=1 scripts/with-xvfb.sh "$(scaled_screen "$FORMS_SCREEN_DPI")" \
+            "$0" "$build" "$@"
     fi
     status=0
-    FORMS_INSIDE_XVFB=1 scripts/with-xvfb.sh 1430x1020x24 "$0" "$build" "$@" || status=$?
     if [ $# -eq 0 ]; then
-        FORMS_INSIDE_XVFB=1 FORMS_SCREEN_DPI=192 scripts/with-xvfb.sh $scaled_screen "$0" "$build" \
-            --gtest_filter='ScaledScreenTest.*:MainWindowTest.OpensInItsDesignedState' || status=$?
+        # Unscaled, those of the scaled screen would only skip themselves.
+        FORMS_INSIDE_XVFB=1 scripts/with-xvfb.sh 1430x1020x24 "$0" "$build" \
+            --gtest_filter='-ScaledScreenTest.*' || status=$?
+        for dpi in 144 192; do
+            FORMS_INSIDE_XVFB=1 FORMS_SCREEN_DPI=$dpi scripts/with-xvfb.sh "$(scaled_screen $dpi)" \
+                "$0" "$build" --gtest_filter='ScaledScreenTest.*:MainWindowTest.OpensInItsDesignedState' ||
+                status=$?
+        done
+    else
+        FORMS_INSIDE_XVFB=1 scripts/with-xvfb.sh 1430x1020x24 "$0" "$build" "$@" || status=$?
     fi
     exit "$status"
 fi

@@ -1,7 +1,7 @@
-// The main window on a screen Windows scales to 200 %: laid out in the
-// interface's pixels, drawn in twice as many of the screen's. These run in
-// the pass of scripts/windows-forms-tests.sh whose Wine screen has 192 DPI;
-// on an unscaled screen there is nothing to see.
+// The main window on a screen Windows scales to 150 % or 200 %: laid out in
+// the interface's pixels, drawn in the screen's, 1.5 or 2 times as many.
+// These run in the passes of scripts/windows-forms-tests.sh whose Wine screen
+// has 144 or 192 DPI; on an unscaled screen there is nothing to see.
 #include <windows.h>
 
 #include <cstring>
@@ -68,29 +68,38 @@ class ScaledScreenTest : public MainWindowTest {
   protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        if (dpi_of(window().form) != 192)
-            GTEST_SKIP() << "the screen is not scaled to 200 %";
+        dpi = dpi_of(window().form);
+        if (dpi != 144 && dpi != 192)
+            GTEST_SKIP() << "the screen is not scaled to 150 % or 200 %";
     }
+    // The screen's pixel where one of the interface's begins (nearest, as
+    // Windows' MulDiv rounds).
+    int device(int logical) const { return MulDiv(logical, int(dpi), 96); }
+    int percent() const { return int(dpi) * 100 / 96; }
+    UINT dpi = 96;
 };
 
 } // namespace
 
-TEST_F(ScaledScreenTest, TheWindowAndItsControlsTakeTwiceTheirDesignedPixels) {
+TEST_F(ScaledScreenTest, TheWindowAndItsControlsTakeTheScaledPixels) {
     Tpd_form_probe& w = window();
+    EXPECT_EQ(w.form.client_width(), 960);
+    EXPECT_EQ(w.form.client_height(), 640);
     RECT client;
     GetClientRect(hwnd(w.form), &client);
-    EXPECT_EQ(client.right, 2 * w.form.client_width());
-    EXPECT_EQ(client.bottom, 2 * w.form.client_height());
+    EXPECT_EQ(client.right, device(960));
+    EXPECT_EQ(client.bottom, device(640));
     for (const duskline::platform::Control* control :
          {static_cast<duskline::platform::Control*>(&w.display_image),
           static_cast<duskline::platform::Control*>(&w.go_button),
           static_cast<duskline::platform::Control*>(&w.paste_button)}) {
         const Rect designed = control->bounds();
         const RECT device = device_rect(*control);
-        EXPECT_EQ(device.left, 2 * designed.left);
-        EXPECT_EQ(device.top, 2 * designed.top);
-        EXPECT_EQ(device.right - device.left, 2 * designed.width);
-        EXPECT_EQ(device.bottom - device.top, 2 * designed.height);
+        // By their edges, so that controls that touch keep touching.
+        EXPECT_EQ(device.left, this->device(designed.left));
+        EXPECT_EQ(device.top, this->device(designed.top));
+        EXPECT_EQ(device.right, this->device(designed.left + designed.width));
+        EXPECT_EQ(device.bottom, this->device(designed.top + designed.height));
     }
 }
 
@@ -99,7 +108,8 @@ TEST_F(ScaledScreenTest, TheDisplayShowsEveryScreenPixelsOwnPicturePixel) {
     // A checkerboard of single pixels, as large as the display in screen
     // pixels: drawn unscaled and magnified, it would show one colour.
     const Rect logical = w.display_image.bounds();
-    duskline::Picture board(2 * logical.width, 2 * logical.height);
+    duskline::Picture board(device(logical.left + logical.width) - device(logical.left),
+                            device(logical.top + logical.height) - device(logical.top));
     for (int y = 0; y < board.height(); ++y)
         for (int x = 0; x < board.width(); ++x)
             board.set_pixel(x, y, (x + y) % 2 == 0 ? 0xFFFFFFu : 0u);
@@ -109,8 +119,9 @@ TEST_F(ScaledScreenTest, TheDisplayShowsEveryScreenPixelsOwnPicturePixel) {
     // The guide lines lie across the display.
     const auto under_lines = [&](int device_row) {
         for (const Rect line : {w.top_marker_panel.bounds(), w.bottom_marker_panel.bounds()}) {
-            const int top = 2 * (line.top - logical.top);
-            if (device_row >= top && device_row < top + 2 * line.height)
+            const int top = device(line.top) - device(logical.top);
+            const int bottom = device(line.top + line.height) - device(logical.top);
+            if (device_row >= top && device_row < bottom)
                 return true;
         }
         return false;
@@ -126,16 +137,17 @@ TEST_F(ScaledScreenTest, TheDisplayShowsEveryScreenPixelsOwnPicturePixel) {
     EXPECT_EQ(wrong, 0);
 }
 
-TEST_F(ScaledScreenTest, GoShowsThePictureDrawnFor200Percent) {
+TEST_F(ScaledScreenTest, GoShowsThePictureDrawnForTheScale) {
     Tpd_form_probe& w = window();
-    const duskline::Picture cells = duskline::resources::go_button_cells(200);
+    const duskline::Picture cells = duskline::resources::go_button_cells(percent());
     ASSERT_FALSE(cells.empty());
     const int cell_width = cells.width() / 4;
     // The up cell where the unscaled one lies, centred across the inner face
-    // and against its top, in the screen's pixels.
+    // and against its top, from the screen pixel where that place begins.
     const int unscaled_cell_width = duskline::resources::go_button_cells(100).width() / 4;
-    const int left = 2 * (2 + (w.go_button.width() - 4 - unscaled_cell_width) / 2);
-    const int top = 4;
+    const int left = 2 + (w.go_button.width() - 4 - unscaled_cell_width) / 2;
+    const int top = 2;
+    const auto first_device_pixel = [&](int logical) { return int(logical * dpi / 96); };
     const uint32_t transparent = cells.pixel(0, cells.height() - 1);
     const Shot shot = shot_of(w.go_button);
     int compared = 0, wrong = 0;
@@ -145,7 +157,7 @@ TEST_F(ScaledScreenTest, GoShowsThePictureDrawnFor200Percent) {
             if (p == transparent)
                 continue;
             ++compared;
-            wrong += shot.at(left + x, top + y) !=
+            wrong += shot.at(first_device_pixel(left) + x, first_device_pixel(top) + y) !=
                      (duskline::platform::rgb32_from_picture_pixel(p) & 0xFFFFFF);
         }
     EXPECT_GT(compared, 0);
