@@ -142,9 +142,14 @@ TEST_F(ScaledScreenTest, GoShowsThePictureDrawnForTheScale) {
     const duskline::Picture cells = duskline::resources::go_button_cells(percent());
     ASSERT_FALSE(cells.empty());
     const int cell_width = cells.width() / 4;
+    // Kept compressed in the program file: the same picture, drawn larger.
+    const duskline::Picture unscaled = duskline::resources::go_button_cells(100);
+    EXPECT_EQ(cell_width, percent() == 150 ? 92 : 122);
+    EXPECT_EQ(cells.height(), percent() == 150 ? 35 : 46);
+    EXPECT_EQ(cells.pixel(3, cells.height() / 2), unscaled.pixel(3, unscaled.height() / 2));
     // The up cell where the unscaled one lies, centred across the inner face
     // and against its top, from the screen pixel where that place begins.
-    const int unscaled_cell_width = duskline::resources::go_button_cells(100).width() / 4;
+    const int unscaled_cell_width = unscaled.width() / 4;
     const int left = 2 + (w.go_button.width() - 4 - unscaled_cell_width) / 2;
     const int top = 2;
     const auto first_device_pixel = [&](int logical) { return int(logical * dpi / 96); };
