@@ -8,6 +8,11 @@
 # screen's size). No window manager: Wine then waits 2 s for every window
 # that closes (about a minute in all), but openbox took the activation away
 # from the modal windows the tests answer.
+# Without test options two short passes follow on screens Windows scales to
+# 150 % and 200 % (144 and 192 DPI, with 1.5 and 2 times the pixels each way,
+# so that the window opens at the same size in the program's own pixels): the
+# tests of the scaled screen, and the window as it opens. FORMS_SCREEN_DPI=144
+# or 192 runs the given tests in that pass alone.
 #   scripts/windows-forms-tests.sh [build directory [test options, e.g. --gtest_filter=...]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,7 +31,25 @@ if [ "${FORMS_INSIDE_XVFB:-}" != 1 ]; then
         -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
         -DDUSKLINE_UI=win32 -DDUSKLINE_GTEST_SOURCE=/usr/src/googletest
     cmake --build "$build" -j "${JOBS:-$(nproc)}" --target forms_main_window_test
-    exec env FORMS_INSIDE_XVFB=1 scripts/with-xvfb.sh 1430x1020x24 "$0" "$build" "$@"
+    scaled_screen() { echo "$((1430 * $1 / 96))x$((1020 * $1 / 96))x24"; }
+    if [ -n "${FORMS_SCREEN_DPI:-}" ]; then
+        exec env FORMS_INSIDE_XVFB=1 scripts/with-xvfb.sh "$(scaled_screen "$FORMS_SCREEN_DPI")" \
+            "$0" "$build" "$@"
+    fi
+    status=0
+    if [ $# -eq 0 ]; then
+        # Unscaled, those of the scaled screen would only skip themselves.
+        FORMS_INSIDE_XVFB=1 scripts/with-xvfb.sh 1430x1020x24 "$0" "$build" \
+            --gtest_filter='-ScaledScreenTest.*' || status=$?
+        for dpi in 144 192; do
+            FORMS_INSIDE_XVFB=1 FORMS_SCREEN_DPI=$dpi scripts/with-xvfb.sh "$(scaled_screen $dpi)" \
+                "$0" "$build" --gtest_filter='ScaledScreenTest.*:MainWindowTest.OpensInItsDesignedState' ||
+                status=$?
+        done
+    else
+        FORMS_INSIDE_XVFB=1 scripts/with-xvfb.sh 1430x1020x24 "$0" "$build" "$@" || status=$?
+    fi
+    exit "$status"
 fi
 test_program=$(realpath "$build/tests/forms_main_window_test.exe")
 
@@ -45,6 +68,13 @@ export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all LANG=C.UTF-8 LC_ALL
 export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 SECONDS=0
 "$wine" wineboot --init >"$work/wineboot.log" 2>&1
+if [ -n "${FORMS_SCREEN_DPI:-}" ]; then
+    # Wine reads the screen's DPI when its server starts.
+    "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD \
+        /d "$FORMS_SCREEN_DPI" /f >>"$work/wineboot.log" 2>&1
+    "$wineserver" -w
+    echo "the screen has $FORMS_SCREEN_DPI DPI"
+fi
 echo "Wine prefix made in ${SECONDS} s"
 
 # A test that waits for ever fails here, in bounded time, not in CI's limit.

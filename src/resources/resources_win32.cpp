@@ -52,11 +52,20 @@ Picture sample_picture() {
 }
 
 Picture go_button_cells(int scale_percent) {
-    // An RT_BITMAP resource is the .bmp file without its file header: the
-    // info header, then bottom-up rows of 24-bit pixels, each padded to 4 bytes.
-    // Only the unscaled picture is carried (duskline.rc).
+    // The scaled pictures are kept as PNG (duskline.rc).
+    if (scale_percent == 150 || scale_percent == 200) {
+        const ResourceBytes png =
+            resource(scale_percent == 150 ? L"GO_BUTTON_150" : L"GO_BUTTON_200",
+                     MAKEINTRESOURCEW(10) /* RT_RCDATA */);
+        Picture cells;
+        if (png.data == nullptr || decode_png(png.data, png.size, cells) != PngDecoding::decoded)
+            return {};
+        return cells;
+    }
     if (scale_percent != 100)
         return {};
+    // An RT_BITMAP resource is the .bmp file without its file header: the
+    // info header, then bottom-up rows of 24-bit pixels, each padded to 4 bytes.
     const ResourceBytes bitmap = resource(L"GO_BUTTON", MAKEINTRESOURCEW(2) /* RT_BITMAP */);
     BITMAPINFOHEADER header;
     if (bitmap.size < sizeof header)

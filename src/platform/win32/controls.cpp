@@ -17,10 +17,10 @@ namespace {
 // text at the bottom of its rectangle.
 class LabelNative : public Control::Native {
   public:
-    LabelNative(Label& label, const std::string& text, const Font& font, Colour text_colour,
+    LabelNative(Label& label, const std::string& text, HFONT font, Colour text_colour,
                 TextAlign align)
-        : label(label), text(win32::wide(text)), font(win32::font_handle(font)),
-          colour(win32::colorref(text_colour)), align(align) {}
+        : label(label), text(win32::wide(text)), font(font), colour(win32::colorref(text_colour)),
+          align(align) {}
 
     bool message(UINT message, WPARAM, LPARAM lparam, LRESULT& result) override {
         if (message == WM_NCHITTEST && !label.on_click) { // clicks go to what lies beneath
@@ -61,6 +61,10 @@ class LabelNative : public Control::Native {
         EndPaint(hwnd, &paint);
         result = 0;
         return true;
+    }
+
+    void scale_changed(win32::ScreenScale from, win32::ScreenScale to) override {
+        font = win32::rescaled_font(font, from, to);
     }
 
     UINT placement() const {
@@ -129,7 +133,8 @@ class ProgressBarNative : public Control::Native {
 
 Label::Label(Control& parent, Rect bounds, const std::string& text, const Font& font,
              Colour text_colour, TextAlign align) {
-    auto native = std::make_unique<LabelNative>(*this, text, font, text_colour, align);
+    auto native = std::make_unique<LabelNative>(
+        *this, text, win32::font_handle(font, win32::hwnd(parent)), text_colour, align);
     win32::create_window(*native, win32::plain_class, nullptr, WS_VISIBLE, 0, win32::hwnd(parent),
                          bounds);
     attach(std::move(native));
@@ -150,7 +155,8 @@ PushButton::PushButton(Control& parent, Rect bounds, const std::string& text, co
     HWND button = win32::create_window(*native, WC_BUTTONW, win32::wide(text).c_str(),
                                        WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0,
                                        win32::hwnd(parent), bounds);
-    SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(win32::font_handle(font)), FALSE);
+    SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(win32::font_handle(font, button)),
+                 FALSE);
     attach(std::move(native));
 }
 
@@ -171,7 +177,7 @@ CheckBox::CheckBox(Control& parent, Rect bounds, bool checked, const Font& font)
     HWND box = win32::create_window(*native, WC_BUTTONW, nullptr,
                                     WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0,
                                     win32::hwnd(parent), bounds);
-    SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(win32::font_handle(font)), FALSE);
+    SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(win32::font_handle(font, box)), FALSE);
     SendMessageW(box, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
     attach(std::move(native));
 }

@@ -8,6 +8,7 @@
 #include "dropped_files.h"
 #include "events.h"
 #include "native.h"
+#include "screen_scale.h"
 #include "top_level.h"
 
 namespace duskline::platform {
@@ -15,6 +16,11 @@ namespace duskline::platform {
 namespace {
 
 constexpr DWORD form_style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+
+// The outer size for a client area of width x height of the interface's pixels.
+SIZE frame_for(int width, int height, win32::ScreenScale scale) {
+    return win32::frame_size(form_style, 0, scale.device(width), scale.device(height), scale);
+}
 
 class FormNative : public win32::TopLevelNative {
   public:
@@ -25,8 +31,11 @@ class FormNative : public win32::TopLevelNative {
     bool message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override {
         switch (message) {
         case WM_SIZE:
-            if (wparam != SIZE_MINIMIZED)
-                size_changed_by_system(LOWORD(lparam), HIWORD(lparam));
+            if (wparam != SIZE_MINIMIZED) {
+                const win32::ScreenScale scale = win32::scale_of(hwnd);
+                size_changed_by_system(scale.logical(LOWORD(lparam)),
+                                       scale.logical(HIWORD(lparam)));
+            }
             return false;
         case WM_SHOWWINDOW:
             if (wparam && centre_pending) {
@@ -67,10 +76,9 @@ class FormNative : public win32::TopLevelNative {
             return;
         client_width = width;
         client_height = height;
-        RECT r{0, 0, width, height};
-        AdjustWindowRectEx(&r, form_style, FALSE, 0);
         // Its WM_SIZE finds the size already tracked and does nothing more.
-        SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
+        const SIZE frame = frame_for(width, height, win32::scale_of(hwnd));
+        SetWindowPos(hwnd, nullptr, 0, 0, frame.cx, frame.cy,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         move_anchored();
         call_directly([&] { dispatch(form.on_resize); });
@@ -127,11 +135,15 @@ Form::Form(const std::string& title, int designed_client_width, int designed_cli
            Colour background) {
     auto native = std::make_unique<FormNative>(background, designed_client_width,
                                                designed_client_height, *this);
-    RECT r{0, 0, designed_client_width, designed_client_height};
-    AdjustWindowRectEx(&r, form_style, FALSE, 0);
-    win32::create_window(*native, win32::container_class, win32::wide(title).c_str(), form_style, 0,
-                         nullptr,
-                         {CW_USEDEFAULT, CW_USEDEFAULT, r.right - r.left, r.bottom - r.top});
+    // Made for the desktop's scale; once Windows tells the screen it lies
+    // on, at that one's.
+    SIZE frame = frame_for(designed_client_width, designed_client_height, win32::scale_of(nullptr));
+    HWND window = win32::create_window(*native, win32::container_class, win32::wide(title).c_str(),
+                                       form_style, 0, nullptr,
+                                       {CW_USEDEFAULT, CW_USEDEFAULT, frame.cx, frame.cy});
+    frame = frame_for(designed_client_width, designed_client_height, win32::scale_of(window));
+    SetWindowPos(window, nullptr, 0, 0, frame.cx, frame.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     attach(std::move(native));
     set_accessible_name(spoken_title(title));
     DragAcceptFiles(win32::hwnd(*this), TRUE);
@@ -164,7 +176,7 @@ void Form::centre_when_first_shown() {
 Rect Form::frame_bounds() const {
     RECT r;
     GetWindowRect(win32::hwnd(*this), &r);
-    return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+    return win32::scale_of(win32::hwnd(*this)).logical_rect(r);
 }
 
 double Form::refresh_rate() const {
@@ -198,7 +210,9 @@ void Form::add_shortcut(const std::string& keys, std::function<void()> handler) 
 }
 
 Size primary_screen_size() {
-    return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    const win32::ScreenScale scale = win32::scale_of(nullptr);
+    return {scale.logical(GetSystemMetrics(SM_CXSCREEN)),
+            scale.logical(GetSystemMetrics(SM_CYSCREEN))};
 }
 
 } // namespace duskline::platform

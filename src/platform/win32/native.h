@@ -15,6 +15,7 @@
 #include "appearance.h"
 #include "control.h"
 #include "geometry.h"
+#include "screen_scale.h"
 
 namespace duskline::platform {
 
@@ -32,6 +33,10 @@ class Control::Native {
     // A notification this control sent its parent (WM_COMMAND, WM_HSCROLL,
     // WM_VSCROLL), handed back to the control's own object.
     virtual void notification(UINT message, WPARAM wparam, LPARAM lparam);
+    // Its window went to a screen of another scale and has been placed and
+    // sized for it: what the control draws at a size of its own (its font)
+    // follows. By default the font a system control was given.
+    virtual void scale_changed(win32::ScreenScale from, win32::ScreenScale to);
 
     HWND hwnd = nullptr;
     // The hourglass over this window alone (Control::set_wait_cursor).
@@ -68,12 +73,15 @@ struct Shortcut {
 };
 
 // The top-level windows (form and dialog): they also keep the Tab key's round
-// and their shortcuts.
+// and their shortcuts, and lay their controls out again when they go to a
+// screen of another scale (WM_DPICHANGED).
 class TopLevelNative : public ContainerNative {
   public:
     using ContainerNative::ContainerNative;
+    bool message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
     std::vector<HWND> tab_order;
     std::vector<Shortcut> shortcuts;
+    UINT dpi = 0; // the scale its controls are laid out for (0 until made)
 };
 
 // The focus frame every control shows while it has the focus: a solid white
@@ -88,7 +96,8 @@ inline constexpr const wchar_t* plain_class = L"DusklinePlain";
 // Makes a window of class window_class, as a child of parent when parent is
 // not null, and ties native to it: our own classes answer through native,
 // system classes are subclassed to do so. The child is placed above the
-// controls made before it.
+// controls made before it. A child's bounds are the interface's pixels,
+// scaled for its parent's screen; a top-level window's are the screen's own.
 HWND create_window(Control::Native& native, const wchar_t* window_class, const wchar_t* text,
                    DWORD style, DWORD ex_style, HWND parent, const Rect& bounds);
 
@@ -100,8 +109,12 @@ HBRUSH parent_brush(HWND child);
 std::wstring wide(const std::string& text);
 std::string narrow(const std::wstring& text);
 
-// A font made once for each family, size and weight, kept for the program's life.
-HFONT font_handle(const Font& font);
+// A font made once for each family, size and weight, kept for the program's
+// life; its size scaled for the screen window is on.
+HFONT font_handle(const Font& font, HWND window);
+// The same font as one of font_handle's made for the scale from, for the
+// scale to (font itself when it is none of those).
+HFONT rescaled_font(HFONT font, ScreenScale from, ScreenScale to);
 
 COLORREF colorref(Colour colour);
 

@@ -1,10 +1,13 @@
 #include "picture_button.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "events.h"
 #include "native.h"
 #include "pixel_layout.h"
+#include "screen_scale.h"
 
 namespace duskline::platform {
 
@@ -39,11 +42,32 @@ Face cell_on_face(const Picture& cells, int cell, COLORREF face) {
     return result;
 }
 
+// The button's up and pressed cells as drawn for one screen scale.
+struct Faces {
+    double scale;
+    Face up, pressed;
+};
+
 class PictureButtonNative : public Control::Native {
   public:
-    PictureButtonNative(PictureButton& button, const Picture& cells)
-        : button(button), up(cell_on_face(cells, up_cell, GetSysColor(COLOR_BTNFACE))),
-          pressed_face(cell_on_face(cells, pressed_cell, GetSysColor(COLOR_BTNFACE))) {}
+    PictureButtonNative(PictureButton& button, std::vector<ScaledCells> cells) : button(button) {
+        std::ranges::stable_sort(cells, {}, &ScaledCells::scale);
+        const COLORREF face = GetSysColor(COLOR_BTNFACE);
+        for (const ScaledCells& c : cells)
+            faces.push_back({c.scale, cell_on_face(c.cells, up_cell, face),
+                             cell_on_face(c.cells, pressed_cell, face)});
+    }
+
+    // Drawn for this scale or larger, or the largest there is; a hundredth
+    // spares a scale of 1.4999 its larger one.
+    const Faces* faces_for(double scale) const {
+        if (faces.empty())
+            return nullptr;
+        for (const Faces& f : faces)
+            if (f.scale >= scale - 0.01)
+                return &f;
+        return &faces.back();
+    }
 
     bool message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override {
         result = 0;
@@ -120,18 +144,29 @@ class PictureButtonNative : public Control::Native {
         RECT area;
         GetClientRect(hwnd, &area);
         FillRect(dc, &area, GetSysColorBrush(COLOR_BTNFACE));
+        // The bevel and the focus frame keep lines of one screen pixel at
+        // any scale, as Windows' own buttons do; the picture and their
+        // places scale.
         DrawEdge(dc, &area, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+        const win32::ScreenScale scale = win32::scale_of(hwnd);
+        const double factor = scale.dpi / double(USER_DEFAULT_SCREEN_DPI);
         // Centred across the inner face (the integer half of what is left
-        // over, as the classic button places it), against its top.
-        const Face& face = pressed ? pressed_face : up;
-        if (!face.pixels.empty()) {
-            const int inner_width = area.right - 2 * frame_width;
-            int left = frame_width + (inner_width - face.width) / 2;
+        // over, as the classic button places it, for the picture drawn
+        // unscaled), against its top; on a scaled screen from the screen
+        // pixel where that place begins.
+        const Faces* drawn = faces_for(factor);
+        const Face* shown = drawn == nullptr ? nullptr : pressed ? &drawn->pressed : &drawn->up;
+        if (shown != nullptr && !shown->pixels.empty()) {
+            const Face& face = *shown;
+            const int inner_width = scale.logical(area.right) - 2 * frame_width;
+            int left = frame_width + (inner_width - faces.front().up.width) / 2;
             int top = frame_width;
             if (pressed) {
                 ++left;
                 ++top;
             }
+            left = int(std::floor(left * factor));
+            top = int(std::floor(top * factor));
             BITMAPINFO info{};
             info.bmiHeader.biSize = sizeof info.bmiHeader;
             info.bmiHeader.biWidth = face.width;
@@ -143,31 +178,30 @@ class PictureButtonNative : public Control::Native {
                               UINT(face.height), face.pixels.data(), &info, DIB_RGB_COLORS);
         }
         if (GetFocus() == hwnd) {
-            const RECT inside{area.left + frame_width + 1, area.top + frame_width + 1,
-                              area.right - frame_width - 1, area.bottom - frame_width - 1};
+            const int inset = scale.device(frame_width + 1);
+            const RECT inside{area.left + inset, area.top + inset, area.right - inset,
+                              area.bottom - inset};
             win32::draw_focus_frame(dc, inside);
         }
         EndPaint(hwnd, &paint);
     }
 
     PictureButton& button;
-    Face up, pressed_face;
+    std::vector<Faces> faces; // by ascending scale
     bool held = false;
     bool pressed = false;
 };
 
 } // namespace
 
-PictureButton::PictureButton(Control& parent, Rect bounds, const Picture& cells) {
-    auto native = std::make_unique<PictureButtonNative>(*this, cells);
+PictureButton::PictureButton(Control& parent, Rect bounds, const Picture& cells)
+    : PictureButton(parent, bounds, std::vector<ScaledCells>{{1.0, cells}}) {}
+
+PictureButton::PictureButton(Control& parent, Rect bounds, std::vector<ScaledCells> cells) {
+    auto native = std::make_unique<PictureButtonNative>(*this, std::move(cells));
     win32::create_window(*native, win32::plain_class, nullptr, WS_VISIBLE | WS_TABSTOP, 0,
                          win32::hwnd(parent), bounds);
     attach(std::move(native));
 }
-
-// Windows are laid out in the screen's own pixels, unscaled, so the picture
-// drawn for an unscaled screen is the one that fits.
-PictureButton::PictureButton(Control& parent, Rect bounds, std::vector<ScaledCells> cells)
-    : PictureButton(parent, bounds, cells.front().cells) {}
 
 } // namespace duskline::platform

@@ -9,10 +9,14 @@
 #include "accessibility.h"
 #include "events.h"
 #include "native.h"
+#include "screen_scale.h"
 
 namespace duskline::platform {
 
 namespace {
+
+// The designed thumb, the same on every slider, in the interface's pixels.
+constexpr int thumb_length = 24;
 
 // Windows' track bar tells its parent of every user action as a scroll
 // notification: each step of a drag (TB_THUMBTRACK), a click on the channel,
@@ -27,12 +31,12 @@ class SliderNative : public Control::Native {
         if (message == WM_HSCROLL || message == WM_VSCROLL)
             dispatch(slider.on_change);
     }
+    void scale_changed(win32::ScreenScale, win32::ScreenScale to) override {
+        SendMessageW(hwnd, TBM_SETTHUMBLENGTH, WPARAM(to.device(thumb_length)), 0);
+    }
     Slider& slider;
     int max = 0;
 };
-
-// The designed thumb, the same on every slider.
-constexpr WPARAM thumb_length = 24;
 
 } // namespace
 
@@ -51,7 +55,7 @@ Slider::Slider(Control& parent, Rect bounds, Orientation orientation, int max, i
     SendMessageW(bar, TBM_SETRANGEMAX, FALSE, native->max);
     SendMessageW(bar, TBM_SETLINESIZE, 0, 1);
     SendMessageW(bar, TBM_SETPAGESIZE, 0, 1);
-    SendMessageW(bar, TBM_SETTHUMBLENGTH, thumb_length, 0);
+    SendMessageW(bar, TBM_SETTHUMBLENGTH, WPARAM(win32::scale_of(bar).device(thumb_length)), 0);
     if (ticks)
         SendMessageW(bar, TBM_SETTICFREQ, 1, 0);
     SendMessageW(bar, TBM_SETPOS, TRUE, std::clamp(position, 0, native->max));

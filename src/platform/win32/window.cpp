@@ -11,6 +11,7 @@
 #include "accessibility.h"
 #include "events.h"
 #include "native.h"
+#include "screen_scale.h"
 
 namespace duskline::platform {
 
@@ -119,11 +120,14 @@ Control::Native* native_of(HWND window) {
 HWND create_window(Control::Native& native, const wchar_t* window_class, const wchar_t* text,
                    DWORD style, DWORD ex_style, HWND parent, const Rect& bounds) {
     register_classes();
-    if (parent != nullptr)
+    RECT place{bounds.left, bounds.top, bounds.left + bounds.width, bounds.top + bounds.height};
+    if (parent != nullptr) {
         style |= WS_CHILD | WS_CLIPSIBLINGS;
-    HWND window =
-        CreateWindowExW(ex_style, window_class, text, style, bounds.left, bounds.top, bounds.width,
-                        bounds.height, parent, nullptr, GetModuleHandleW(nullptr), &native);
+        place = scale_of(parent).device_rect(bounds);
+    }
+    HWND window = CreateWindowExW(ex_style, window_class, text, style, place.left, place.top,
+                                  place.right - place.left, place.bottom - place.top, parent,
+                                  nullptr, GetModuleHandleW(nullptr), &native);
     if (window == nullptr)
         throw std::runtime_error("a window could not be made");
     if (!own_class(window_class)) {
@@ -221,17 +225,82 @@ std::string narrow(const std::wstring& text) {
     return result;
 }
 
-HFONT font_handle(const Font& font) {
-    static std::map<std::tuple<std::string, int, bool>, HFONT> fonts;
-    HFONT& handle = fonts[{font.family, font.pixels, font.bold}];
+namespace {
+
+// Family, height in the screen's pixels, bold.
+using FontKey = std::tuple<std::string, int, bool>;
+
+std::map<FontKey, HFONT>& fonts() {
+    static std::map<FontKey, HFONT> made;
+    return made;
+}
+
+HFONT font_for(const FontKey& key) {
+    HFONT& handle = fonts()[key];
     if (handle == nullptr) {
+        const auto& [family, pixels, bold] = key;
         // A negative height asks for the character (em) height, without the
         // internal leading.
-        handle = CreateFontW(-font.pixels, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
-                             FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                             DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, wide(font.family).c_str());
+        handle = CreateFontW(-pixels, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                             DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                             DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, wide(family).c_str());
     }
     return handle;
+}
+
+// Places window's controls, and those of the panels among them, for the
+// scale to, from where they lie for the scale from, and lets each follow.
+void lay_out_again(HWND window, ScreenScale from, ScreenScale to) {
+    for (HWND child = GetWindow(window, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        RECT r;
+        GetWindowRect(child, &r);
+        MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&r), 2);
+        const RECT place = to.device_rect(from.logical_rect(r));
+        SetWindowPos(child, nullptr, place.left, place.top, place.right - place.left,
+                     place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        if (Control::Native* native = native_of(child))
+            native->scale_changed(from, to);
+        wchar_t name[32];
+        if (GetClassNameW(child, name, 32) != 0 && lstrcmpW(name, container_class) == 0)
+            lay_out_again(child, from, to);
+    }
+}
+
+} // namespace
+
+HFONT font_handle(const Font& font, HWND window) {
+    return font_for({font.family, scale_of(window).device(font.pixels), font.bold});
+}
+
+HFONT rescaled_font(HFONT font, ScreenScale from, ScreenScale to) {
+    for (const auto& [key, handle] : fonts())
+        if (handle == font) {
+            const auto& [family, pixels, bold] = key;
+            return font_for({family, to.device(from.logical(pixels)), bold});
+        }
+    return font;
+}
+
+bool TopLevelNative::message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
+    if (message == WM_CREATE) {
+        dpi = scale_of(hwnd).dpi;
+        return false;
+    }
+    if (message != WM_DPICHANGED)
+        return ContainerNative::message(message, wparam, lparam, result);
+    // Moved to a screen of another scale: the controls first, for the size
+    // change that follows to find them in their new places, then the window
+    // into the rectangle Windows suggests.
+    const ScreenScale from{dpi}, to{HIWORD(wparam)};
+    dpi = to.dpi;
+    lay_out_again(hwnd, from, to);
+    const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
+    SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                 suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    result = 0;
+    return true;
 }
 
 COLORREF colorref(Colour colour) {
@@ -252,6 +321,12 @@ bool Control::Native::message(UINT, WPARAM, LPARAM, LRESULT&) {
 
 void Control::Native::notification(UINT, WPARAM, LPARAM) {}
 
+void Control::Native::scale_changed(win32::ScreenScale from, win32::ScreenScale to) {
+    if (auto font = reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)))
+        SendMessageW(hwnd, WM_SETFONT,
+                     reinterpret_cast<WPARAM>(win32::rescaled_font(font, from, to)), FALSE);
+}
+
 Control::Control() = default;
 Control::~Control() = default;
 
@@ -265,40 +340,58 @@ bool top_level(HWND window) {
     return (GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) == 0;
 }
 
-// The outer size of a top-level window whose client area measures width x height.
-SIZE frame_size(HWND window, int width, int height) {
-    RECT r{0, 0, width, height};
-    AdjustWindowRectEx(&r, DWORD(GetWindowLongPtrW(window, GWL_STYLE)), FALSE,
-                       DWORD(GetWindowLongPtrW(window, GWL_EXSTYLE)));
-    return {r.right - r.left, r.bottom - r.top};
-}
-
 } // namespace
 
+// The places and sizes below are the interface's (unscaled) pixels, turned
+// into the screen's own by the window's scale.
+
 Rect Control::bounds() const {
-    RECT client;
-    GetClientRect(native_->hwnd, &client);
-    POINT origin{0, 0};
-    if (top_level(native_->hwnd)) {
-        ClientToScreen(native_->hwnd, &origin);
-        return {origin.x, origin.y, client.right, client.bottom};
+    HWND window = native_->hwnd;
+    const win32::ScreenScale scale = win32::scale_of(window);
+    RECT area;
+    if (top_level(window)) {
+        GetClientRect(window, &area);
+        MapWindowPoints(window, HWND_DESKTOP, reinterpret_cast<POINT*>(&area), 2);
+    } else {
+        GetWindowRect(window, &area);
+        MapWindowPoints(HWND_DESKTOP, GetParent(window), reinterpret_cast<POINT*>(&area), 2);
     }
-    RECT outer;
-    GetWindowRect(native_->hwnd, &outer);
-    MapWindowPoints(HWND_DESKTOP, GetParent(native_->hwnd), reinterpret_cast<POINT*>(&outer), 2);
-    return {outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top};
+    return scale.logical_rect(area);
 }
 
 void Control::move(int left, int top) {
-    SetWindowPos(native_->hwnd, nullptr, left, top, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const Rect now = bounds();
+    const win32::ScreenScale scale = win32::scale_of(native_->hwnd);
+    if (top_level(native_->hwnd)) { // by its frame
+        SetWindowPos(native_->hwnd, nullptr, scale.device(left), scale.device(top), 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return;
+    }
+    // By its edges, as it was made: on a screen scaled by a fraction its
+    // size in the screen's pixels may change by one.
+    const RECT place = scale.device_rect({left, top, now.width, now.height});
+    RECT was;
+    GetWindowRect(native_->hwnd, &was);
+    const SIZE size{place.right - place.left, place.bottom - place.top};
+    const bool same_size = size.cx == was.right - was.left && size.cy == was.bottom - was.top;
+    SetWindowPos(native_->hwnd, nullptr, place.left, place.top, size.cx, size.cy,
+                 SWP_NOZORDER | SWP_NOACTIVATE | (same_size ? SWP_NOSIZE : 0));
 }
 
 void Control::resize(int width, int height) {
-    SIZE size{width, height};
-    if (top_level(native_->hwnd))
-        size = frame_size(native_->hwnd, width, height);
-    SetWindowPos(native_->hwnd, nullptr, 0, 0, size.cx, size.cy,
+    HWND window = native_->hwnd;
+    const win32::ScreenScale scale = win32::scale_of(window);
+    SIZE size;
+    if (top_level(window)) {
+        size = win32::frame_size(DWORD(GetWindowLongPtrW(window, GWL_STYLE)),
+                                 DWORD(GetWindowLongPtrW(window, GWL_EXSTYLE)), scale.device(width),
+                                 scale.device(height), scale);
+    } else {
+        const Rect now = bounds();
+        const RECT place = scale.device_rect({now.left, now.top, width, height});
+        size = {place.right - place.left, place.bottom - place.top};
+    }
+    SetWindowPos(window, nullptr, 0, 0, size.cx, size.cy,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

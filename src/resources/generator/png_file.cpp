@@ -23,14 +23,14 @@ void put_chunk(std::vector<uint8_t>& out, std::string_view type, const std::vect
     put32(out, uint32_t(crc32(0, out.data() + type_start, uInt(out.size() - type_start))));
 }
 
-} // namespace
-
-std::vector<uint8_t> png_file(const RgbaPicture& picture) {
-    const size_t row_bytes = size_t(picture.size) * sizeof(Rgba);
+// 8 bits a channel; colour_type 6 (RGB with alpha) or 2 (RGB). pixels holds
+// height rows of width pixels, channel_count bytes each, from the top.
+std::vector<uint8_t> png_of_rows(int width, int height, uint8_t colour_type, size_t channel_count,
+                                 const uint8_t* pixels) {
+    const size_t row_bytes = size_t(width) * channel_count;
     std::vector<uint8_t> rows;
-    rows.reserve(size_t(picture.size) * (1 + row_bytes));
-    const auto* pixels = reinterpret_cast<const uint8_t*>(picture.pixels.data());
-    for (int y = 0; y < picture.size; ++y) {
+    rows.reserve(size_t(height) * (1 + row_bytes));
+    for (int y = 0; y < height; ++y) {
         rows.push_back(0); // filter type None
         const uint8_t* row = pixels + size_t(y) * row_bytes;
         rows.insert(rows.end(), row, row + row_bytes);
@@ -43,19 +43,32 @@ std::vector<uint8_t> png_file(const RgbaPicture& picture) {
     compressed.resize(compressed_size);
 
     std::vector<uint8_t> header;
-    put32(header, uint32_t(picture.size)); // width
-    put32(header, uint32_t(picture.size)); // height
-    header.push_back(8);                   // bits a channel
-    header.push_back(6);                   // colour type: RGB with alpha
-    header.push_back(0);                   // deflate
-    header.push_back(0);                   // adaptive filtering
-    header.push_back(0);                   // not interlaced
+    put32(header, uint32_t(width));
+    put32(header, uint32_t(height));
+    header.push_back(8); // bits a channel
+    header.push_back(colour_type);
+    header.push_back(0); // deflate
+    header.push_back(0); // adaptive filtering
+    header.push_back(0); // not interlaced
 
     std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     put_chunk(out, "IHDR", header);
     put_chunk(out, "IDAT", compressed);
     put_chunk(out, "IEND", {});
     return out;
+}
+
+} // namespace
+
+std::vector<uint8_t> png_file(const RgbaPicture& picture) {
+    return png_of_rows(picture.size, picture.size, 6, sizeof(Rgba),
+                       reinterpret_cast<const uint8_t*>(picture.pixels.data()));
+}
+
+std::vector<uint8_t> png_file(const RgbPicture& picture) {
+    static_assert(sizeof(Rgb) == 3, "rows are handed on as plain bytes");
+    return png_of_rows(picture.width, picture.height, 2, sizeof(Rgb),
+                       reinterpret_cast<const uint8_t*>(picture.pixels.data()));
 }
 
 } // namespace duskline::generator

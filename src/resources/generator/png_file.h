@@ -16,4 +16,8 @@ namespace duskline::generator {
 // cannot compress the rows (memory ran out).
 std::vector<uint8_t> png_file(const RgbaPicture& picture);
 
+// The same with 8-bit red, green and blue alone: the GO picture for scaled
+// screens, which a Windows build carries compressed.
+std::vector<uint8_t> png_file(const RgbPicture& picture);
+
 } // namespace duskline::generator
