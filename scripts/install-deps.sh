@@ -23,6 +23,7 @@ packages=(
     python3-gi gir1.2-gtk-3.0 # end-to-end: a GTK 3 program on the clipboard's other side
     python3-xlib            # end-to-end: receivers and a clipboard manager at the X protocol's level
     at-spi2-core dbus-daemon python3-pyatspi # end-to-end: the program as screen readers see it
+    weston wl-clipboard qt6-wayland # end-to-end: the program in a Wayland session
 )
 if [ "${1:-}" = --package ]; then
     packages+=(

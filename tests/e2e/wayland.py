@@ -1,0 +1,216 @@
+#!/usr/bin/python3
+"""The program in a Wayland session, end to end: weston nested in an X
+server, the program on Qt's Wayland platform, and wl-copy and wl-paste on
+the clipboard's other side. The keyboard drives it (Wayland lets no client
+click another's window; the keys reach weston through its X window).
+
+  paste    wl-copy offers a PNG; Ctrl+V; Ctrl+C: wl-paste reads back the
+           same pixels, and the copy message stands over the main window
+  run      Ctrl+Enter (GO): the result dialog stands over the main window;
+           Enter on "yes  -  copy image": wl-paste reads the transform of
+           the picture, exact
+
+    wayland.py <duskline> <picture_tool>
+
+Run inside an X server of its own (wayland.sh). Exits 0 when all passed.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from wine_desktop import Failed, wait_until  # noqa: E402
+
+from Xlib import X, XK, display  # noqa: E402
+from Xlib.ext import xtest  # noqa: E402
+
+PROGRAM, TOOL = (os.path.abspath(a) for a in sys.argv[1:3])
+OUTPUT = (1280, 900)  # weston's output, its X window at the top-left
+PANEL = 40  # weston's panel at the top, with its clock, is left out of the pictures
+
+
+class Session:
+    def __init__(self, work):
+        self.work = work
+        self.started = []
+        self.d = display.Display()
+        self.root = self.d.screen().root
+        self.env = {**os.environ, "XDG_RUNTIME_DIR": os.path.join(work, "runtime")}
+        os.mkdir(self.env["XDG_RUNTIME_DIR"], 0o700)
+        self.env["WAYLAND_DISPLAY"] = "duskline-test"
+        self.start(["weston", "--backend=x11-backend.so", "--use-pixman", "--idle-time=0",
+                    f"--width={OUTPUT[0]}", f"--height={OUTPUT[1]}",
+                    f"--socket={self.env['WAYLAND_DISPLAY']}"], "weston.log")
+        socket = os.path.join(self.env["XDG_RUNTIME_DIR"], self.env["WAYLAND_DISPLAY"])
+        wait_until("weston's socket", lambda: os.path.exists(socket), 30)
+        # The pointer rests inside weston's window, which then has the keys,
+        # and away from where windows open.
+        xtest.fake_input(self.d, X.MotionNotify, x=OUTPUT[0] - 10, y=OUTPUT[1] - 10)
+        self.d.sync()
+        self.desktop = self.settled(None, "weston's desktop")
+
+    def start(self, args, log, env=None, stdin=subprocess.DEVNULL):
+        process = subprocess.Popen(args, env=env or self.env, stdin=stdin,
+                                   stdout=open(os.path.join(self.work, log), "ab"),
+                                   stderr=subprocess.STDOUT)
+        self.started.append(process)
+        return process
+
+    def close(self):
+        for process in reversed(self.started):
+            if process.poll() is None:
+                process.kill()
+            process.wait()
+
+    def tool(self, *args):
+        result = subprocess.run([TOOL, *args], capture_output=True, text=True)
+        if result.returncode != 0:
+            raise Failed(f"picture_tool {' '.join(args)}: {result.stdout}{result.stderr}".strip())
+        return result.stdout.strip()
+
+    def shot(self):
+        """weston's output below its panel, as rows of 4-byte pixels."""
+        image = self.root.get_image(0, PANEL, OUTPUT[0], OUTPUT[1] - PANEL, X.ZPixmap, 0xFFFFFFFF)
+        return image.data
+
+    def settled(self, before, what, timeout=60):
+        """The output once it differs from before and has stopped changing."""
+        last = None
+
+        def steady():
+            nonlocal last
+            now = self.shot()
+            done = now == last and now != before
+            last = now
+            return now if done else None
+        time.sleep(0.3)
+        return wait_until(what, steady, timeout, interval=0.3)
+
+    def changed(self, a, b):
+        """The rectangle (left, top, right, bottom) of the pixels that
+        differ between two shots, or None."""
+        stride = OUTPUT[0] * 4
+        row = lambda data, y: data[y * stride:(y + 1) * stride]
+        pixel = lambda data, x, y: data[y * stride + 4 * x: y * stride + 4 * x + 3]
+        rows = [y for y in range(len(a) // stride) if row(a, y) != row(b, y)]
+        if not rows:
+            return None
+        columns = [x for x in range(OUTPUT[0])
+                   if any(pixel(a, x, y) != pixel(b, x, y) for y in rows[::4])]
+        return (min(columns), min(rows) + PANEL, max(columns), max(rows) + PANEL)
+
+    def wait_active(self, reference, window, timeout=30):
+        """Waits until the window's title bar looks as in reference, a shot
+        taken while it had the keyboard: weston gives the keyboard back to a
+        window a while after the one above it has gone, and keys sent
+        meanwhile are lost."""
+        stride = OUTPUT[0] * 4
+        top = window[1] - PANEL + 4
+
+        def title(data):
+            return [data[y * stride + 4 * window[0]: y * stride + 4 * window[2]]
+                    for y in range(top, top + 16)]
+        wanted = title(reference)
+        wait_until("the main window taking the keyboard again",
+                   lambda: title(self.shot()) == wanted, timeout, interval=0.1)
+
+    def keys(self, *names):
+        codes = [self.d.keysym_to_keycode(XK.string_to_keysym(n)) for n in names]
+        for code in codes:
+            xtest.fake_input(self.d, X.KeyPress, code)
+        for code in reversed(codes):
+            xtest.fake_input(self.d, X.KeyRelease, code)
+        self.d.sync()
+
+    def paste_bytes(self):
+        result = subprocess.run(["wl-paste", "--no-newline", "--type", "image/png"],
+                                env=self.env, capture_output=True, timeout=60)
+        # weston has no clipboard protocol for programs without a window:
+        # wl-paste (as wl-copy) shows one for a moment to take the keyboard
+        # focus, which comes back to the program a little later. Keys sent
+        # before then are lost.
+        time.sleep(1.0)
+        return result.stdout if result.returncode == 0 else b""
+
+
+def inside(inner, outer):
+    cx, cy = (inner[0] + inner[2]) / 2, (inner[1] + inner[3]) / 2
+    return outer[0] <= cx <= outer[2] and outer[1] <= cy <= outer[3]
+
+
+def main():
+    work = tempfile.mkdtemp(prefix="duskline-wayland-")
+    session = Session(work)
+    try:
+        picture = os.path.join(work, "offered.png")
+        session.tool("make", picture, "1280", "400", "noisy")
+        session.start([PROGRAM], "program.log", env={**session.env, "QT_QPA_PLATFORM": "wayland"})
+        shown = session.settled(session.desktop, "the main window showing")
+        main_window = session.changed(session.desktop, shown)
+        print(f"ok: the main window shows at {main_window}")
+
+        # paste
+        with open(picture, "rb") as f:
+            png = f.read()
+        with open(picture, "rb") as f:
+            offer = session.start(["wl-copy", "--foreground", "--type", "image/png"],
+                                  "wl-copy.log", stdin=f)
+        wait_until("wl-copy offering the PNG", lambda: session.paste_bytes() == png, 30,
+                   interval=0.2)
+        session.keys("Control_L", "v")
+        pasted = session.settled(shown, "the pasted picture showing")
+        main_window = session.changed(session.desktop, pasted)
+        session.keys("Control_L", "c")
+        # wl-copy ends once another program has taken the clipboard.
+        wait_until("the program taking the clipboard", lambda: offer.poll() is not None, 60)
+        boxed = session.settled(pasted, "the copy message showing")
+        box = session.changed(pasted, boxed)
+        copied = os.path.join(work, "copied.png")
+        with open(copied, "wb") as f:
+            f.write(wait_until("wl-paste reading the copy", session.paste_bytes, 60))
+        session.tool("same-pixels", picture, copied)
+        print("ok: a PNG from wl-copy pasted (Ctrl+V) and copied (Ctrl+C): wl-paste reads the same pixels")
+        if box is None or not inside(box, main_window):
+            raise Failed(f"the copy message at {box} does not stand over the main window at {main_window}")
+        print(f"ok: the copy message stands over the main window (at {box})")
+        session.keys("Return")
+        back = session.settled(boxed, "the copy message closing")
+
+        # run
+        session.wait_active(pasted, main_window)
+        session.keys("Control_L", "Return")
+        asked = session.settled(back, "the result dialog showing")
+        dialog = session.changed(back, asked)
+        if dialog is None or not inside(dialog, main_window):
+            raise Failed(f"the result dialog at {dialog} does not stand over the main window at {main_window}")
+        print(f"ok: the result dialog stands over the main window (at {dialog})")
+        # The clipboard holds the copy made above until the result replaces it.
+        with open(copied, "rb") as f:
+            before = f.read()
+        session.keys("Return")  # "yes  -  copy image", focused first
+        result = wait_until("the result on the clipboard",
+                            lambda: (b := session.paste_bytes()) != before and b, 60, interval=0.2)
+        darkened = os.path.join(work, "darkened.png")
+        with open(darkened, "wb") as f:
+            f.write(result)
+        print("ok: GO, \"yes  -  copy image\": " + session.tool("check", picture, darkened))
+        session.keys("Return")
+    except Failed as failure:
+        print(f"FAIL: {failure}", file=sys.stderr)
+        for log in ("program.log", "weston.log"):
+            path = os.path.join(work, log)
+            if os.path.exists(path):
+                print(f"--- {log}\n" + open(path, errors="replace").read()[-3000:], file=sys.stderr)
+        return 1
+    finally:
+        session.close()
+        shutil.rmtree(work, ignore_errors=True)
+    print("PASS: the program in a Wayland session")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
