@@ -45,9 +45,9 @@ class ModalWatch {
 
     void then(Answer answer) { answers.push_back(std::move(answer)); }
 
-    static Answer click(const std::string& button_text) { return {false, button_text}; }
-    static Answer close_window() { return {true, {}}; }
-    static Answer tabs_then_enter(int tabs) { return {false, {}, tabs}; }
+    static Answer click(const std::string& button_text) { return {false, button_text, -1, {}}; }
+    static Answer close_window() { return {true, {}, -1, {}}; }
+    static Answer tabs_then_enter(int tabs) { return {false, {}, tabs, {}}; }
     static Answer choose_file(const std::string& path) { return {false, {}, -1, path}; }
 
     std::vector<SeenModal> seen;
