@@ -28,6 +28,9 @@ namespace duskline {
 
 // An ICC profile's bytes; null for none.
 using ColourProfile = std::shared_ptr<const std::vector<uint8_t>>;
+// A camera's EXIF data (a TIFF structure: its header, then IFD0 and what it
+// links to); null for none.
+using ExifData = std::shared_ptr<const std::vector<uint8_t>>;
 
 class Picture {
   public:
@@ -70,13 +73,16 @@ class Picture {
     // (its colours are then plain sRGB to whoever reads them).
     const ColourProfile& colour_profile() const { return colour_profile_; }
     void set_colour_profile(ColourProfile profile) { colour_profile_ = std::move(profile); }
+    // The EXIF data of the file the picture came from, kept for saving.
+    const ExifData& exif() const { return exif_; }
+    void set_exif(ExifData exif) { exif_ = std::move(exif); }
 
     bool shares_storage_with(const Picture& other) const {
         return pixels_ != nullptr && pixels_ == other.pixels_;
     }
 
     // Same size and the same stored colours (bits 24-31 ignored); the
-    // profiles are not compared.
+    // profiles and EXIF data are not compared.
     friend bool operator==(const Picture& a, const Picture& b);
 
   private:
@@ -93,6 +99,7 @@ class Picture {
     int32_t height_ = 0;
     std::shared_ptr<uint32_t> pixels_; // width_ * height_ pixels, row after row
     ColourProfile colour_profile_;
+    ExifData exif_;
 };
 
 } // namespace duskline

@@ -43,7 +43,15 @@ class Compression {
     Compression(const Compression&) = delete;
     Compression& operator=(const Compression&) = delete;
 
-    std::vector<uint8_t> encode(const Picture& picture, int quality) {
+    std::vector<uint8_t> encode(const Picture& picture, int quality,
+                                const std::vector<uint8_t>& exif) {
+        // "Exif\0\0", then the TIFF structure, in one marker's 65533 bytes.
+        std::vector<JOCTET> exif_marker;
+        if (!exif.empty() && exif.size() <= 65533 - 6) {
+            static constexpr JOCTET name[] = {'E', 'x', 'i', 'f', 0, 0};
+            exif_marker.assign(name, name + sizeof name);
+            exif_marker.insert(exif_marker.end(), exif.begin(), exif.end());
+        }
         std::vector<JSAMPLE> row(size_t(picture.width()) * 3);
         if (setjmp(errors_.resume) != 0) {
             if (errors_.out_of_memory)
@@ -62,6 +70,9 @@ class Compression {
         // saved once.
         cinfo_.dct_method = JDCT_ISLOW;
         jpeg_start_compress(&cinfo_, TRUE);
+        if (!exif_marker.empty())
+            jpeg_write_marker(&cinfo_, JPEG_APP0 + 1, exif_marker.data(),
+                              unsigned(exif_marker.size()));
         if (const ColourProfile& icc = picture.colour_profile(); icc != nullptr && !icc->empty())
             jpeg_write_icc_profile(&cinfo_, icc->data(), unsigned(icc->size()));
         while (cinfo_.next_scanline < cinfo_.image_height) {
@@ -87,9 +98,10 @@ class Compression {
 
 } // namespace
 
-std::vector<uint8_t> encode_jpeg(const Picture& picture, int quality) {
+std::vector<uint8_t> encode_jpeg(const Picture& picture, int quality,
+                                 const std::vector<uint8_t>& exif) {
     Compression compression;
-    return compression.encode(picture, quality);
+    return compression.encode(picture, quality, exif);
 }
 
 } // namespace duskline::platform

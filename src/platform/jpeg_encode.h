@@ -1,7 +1,9 @@
 // Encodes a picture as a baseline JPEG file in memory: 8-bit YCbCr with the
 // chroma halved each way (4:2:0), at the quality given (1 to 100), with the
-// picture's colour profile, when it has one, in ICC_PROFILE markers. Running
-// out of memory throws std::bad_alloc; an encoder failure a Failure.
+// picture's colour profile, when it has one, in ICC_PROFILE markers, and the
+// EXIF data given (a TIFF structure) in an APP1 "Exif" segment when it fits
+// one (64 KiB). Running out of memory throws std::bad_alloc; an encoder
+// failure a Failure.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +13,7 @@
 
 namespace duskline::platform {
 
-std::vector<uint8_t> encode_jpeg(const Picture& picture, int quality);
+std::vector<uint8_t> encode_jpeg(const Picture& picture, int quality,
+                                 const std::vector<uint8_t>& exif = {});
 
 } // namespace duskline::platform

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "picture.h"
 
@@ -21,12 +22,20 @@ enum class OrientationTag { ignored, applied };
 // segments ahead of the image data are looked at, never outside data.
 int jpeg_orientation(const uint8_t* data, size_t size);
 
+// A JPEG's EXIF data: the TIFF structure in its APP1 "Exif" segment; null for
+// other data and a JPEG without one.
+ExifData jpeg_exif(const uint8_t* data, size_t size);
+
+// The EXIF data with its orientation tag, if it has one, saying 1 (as
+// stored): for pixels that are already turned as the tag said.
+std::vector<uint8_t> exif_upright(const std::vector<uint8_t>& tiff);
+
 // The picture as a viewer shows it for an orientation: 2 mirrored left to
 // right, 3 turned half round, 4 mirrored top to bottom, 5 mirrored along the
 // diagonal from top left, 6 turned a quarter clockwise, 7 mirrored along the
 // other diagonal, 8 turned a quarter anticlockwise (5 to 8 swap width and
 // height). Any other value gives the picture as it is. Keeps the colour
-// profile; throws std::bad_alloc when memory runs out.
+// profile and EXIF data; throws std::bad_alloc when memory runs out.
 Picture oriented(const Picture& picture, int orientation);
 
 } // namespace duskline::platform

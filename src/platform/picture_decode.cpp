@@ -72,9 +72,11 @@ Picture decode_in_place(QImageReader& reader, QSize size, QImage::Format format,
     return picture;
 }
 
+// The colour profile, and a JPEG's EXIF data, that the bytes carry.
 Picture with_embedded_profile(Picture picture, const QByteArray& bytes) {
-    picture.set_colour_profile(embedded_colour_profile(
-        reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())));
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
+    picture.set_colour_profile(embedded_colour_profile(data, size_t(bytes.size())));
+    picture.set_exif(jpeg_exif(data, size_t(bytes.size())));
     return picture;
 }
 

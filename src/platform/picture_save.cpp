@@ -5,6 +5,7 @@
 #include <new>
 
 #include "jpeg_encode.h"
+#include "orientation.h"
 #include "png_encode.h"
 
 namespace duskline::platform {
@@ -35,13 +36,21 @@ std::string darkened_file_name(const std::string& path) {
 }
 
 std::vector<uint8_t> encoded_for_saving(const Picture& picture, SavedFormat format) {
+    // The pixels stand as a viewer shows them: the EXIF data says so.
+    const std::vector<uint8_t> exif =
+        picture.exif() != nullptr ? exif_upright(*picture.exif()) : std::vector<uint8_t>();
     if (format == SavedFormat::jpeg)
-        return encode_jpeg(picture, saved_jpeg_quality);
+        return encode_jpeg(picture, saved_jpeg_quality, exif);
     std::vector<uint8_t> bytes;
-    const std::optional<size_t> size = encode_png(picture, [&](size_t bound) {
-        bytes.resize(bound);
-        return bytes.data();
-    });
+    PngOptions options;
+    options.exif = &exif;
+    const std::optional<size_t> size = encode_png(
+        picture,
+        [&](size_t bound) {
+            bytes.resize(bound);
+            return bytes.data();
+        },
+        options);
     if (!size)
         throw std::bad_alloc();
     bytes.resize(*size);

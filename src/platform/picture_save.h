@@ -2,7 +2,8 @@
 // extension: PNG (.png; the clipboard's own coder: rows filtered by their
 // left neighbours and Huffman-coded, about as small as zlib's fast levels
 // make a photograph, in a fraction of the time) or JPEG (.jpg, .jpeg, .jpe;
-// quality 95). Both keep the picture's colour profile.
+// quality 95). Both keep the picture's colour profile, and the EXIF data of
+// the photograph it came from with its orientation tag saying "as stored".
 #pragma once
 
 #include <cstdint>

@@ -170,6 +170,8 @@ std::optional<size_t> encode_png(const Picture& picture,
         const Bytes data = iccp_data(*icc);
         append(head, chunk("iCCP", data.data(), data.size()));
     }
+    if (options.exif != nullptr && !options.exif->empty())
+        append(head, chunk("eXIf", options.exif->data(), options.exif->size()));
     append(head, chunk("IDAT", zlib_header, sizeof zlib_header));
     // The stream's end and checksum, and the file's end.
     constexpr size_t tail_size = 12 + sizeof end_of_stream + 4 + 12;

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "picture.h"
 
@@ -41,6 +42,9 @@ struct PngOptions {
     // its own part of the picture. (Tests take small strips, to hand over
     // from thread to thread often.)
     size_t strip_bytes = size_t(1) << 20;
+    // EXIF data to carry in an eXIf chunk (a file saved from a photograph);
+    // none when null.
+    const std::vector<uint8_t>* exif = nullptr;
     // Set from another thread to give up; the encoder then returns false soon.
     const std::atomic<bool>* stop = nullptr;
 };

@@ -15,7 +15,9 @@
 
 #include <QByteArray>
 
+#include "exif_jpeg.h"
 #include "main_window_fixture.h"
+#include "orientation.h"
 #include "picture_decode.h"
 #include "picture_save.h"
 #include "png/test_profile.h"
@@ -204,6 +206,43 @@ TEST_F(SaveTest, APictureOpenedFromTheMenuIsOfferedBesideItsFile) {
     EXPECT_EQ(modals.seen[1].title, "save image");
     EXPECT_EQ(modals.seen[1].text, beside);
     EXPECT_TRUE(decoded(beside) == w.loaded_bitmap);
+}
+
+TEST_F(SaveTest, ExifDataIsKeptWithTheOrientationUpright) {
+    Tpd_form_probe& w = window();
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(qRgb(200, 100, 50));
+    const QByteArray jpeg = duskline::jpeg_with_orientation(image, 6); // a quarter clockwise
+    const std::string phone = path("phone.jpg");
+    std::ofstream(phone, std::ios::binary).write(jpeg.constData(), jpeg.size());
+    const auto* jpeg_bytes = reinterpret_cast<const uint8_t*>(jpeg.constData());
+    const duskline::ExifData original =
+        duskline::platform::jpeg_exif(jpeg_bytes, size_t(jpeg.size()));
+    ASSERT_NE(original, nullptr);
+    const std::vector<uint8_t> upright = duskline::platform::exif_upright(*original);
+    ASSERT_NE(upright, *original);
+
+    modals.then(ModalWatch::choose_file(phone));
+    w.open_buttonClick();
+    ASSERT_EQ(w.image_width(), 30); // turned as the tag says
+
+    modals.then(ModalWatch::choose_file(path("saved.jpg")));
+    w.save_buttonClick();
+    const std::vector<uint8_t> saved_jpeg = file_bytes(path("saved.jpg"));
+    const duskline::ExifData kept =
+        duskline::platform::jpeg_exif(saved_jpeg.data(), saved_jpeg.size());
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(*kept, upright);
+    EXPECT_EQ(duskline::platform::jpeg_orientation(saved_jpeg.data(), saved_jpeg.size()), 1);
+
+    modals.then(ModalWatch::choose_file(path("saved.png")));
+    w.save_buttonClick();
+    const std::vector<uint8_t> png = file_bytes(path("saved.png"));
+    const std::string chunk_type = "eXIf";
+    const auto at = std::search(png.begin(), png.end(), chunk_type.begin(), chunk_type.end());
+    ASSERT_NE(at, png.end());
+    const std::vector<uint8_t> in_png(at + 4, at + 4 + std::ptrdiff_t(upright.size()));
+    EXPECT_EQ(in_png, upright);
 }
 
 TEST_F(SaveTest, NothingIsSavedDuringARun) {

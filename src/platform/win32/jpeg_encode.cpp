@@ -42,7 +42,8 @@ class ComScope {
 } // namespace
 
 // Windows' own JPEG encoder (WIC), as the Win32 front end carries no libjpeg.
-std::vector<uint8_t> encode_jpeg(const Picture& picture, int quality) {
+// Pictures read through WIC carry no EXIF data, so none is written.
+std::vector<uint8_t> encode_jpeg(const Picture& picture, int quality, const std::vector<uint8_t>&) {
     const ComScope com;
     ComPtr<IWICImagingFactory> factory;
     check(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
