@@ -95,6 +95,16 @@ class DialogAnswerer : public QObject {
     }
 };
 
+// The window shown with the synthetic picture as a paste leaves it, fitted.
+void show_with_synthetic_picture(Tpd_form& window, Tpd_form_probe& form) {
+    const duskline::Picture picture = synthetic_picture();
+    form.loaded_bitmap = picture;
+    form.working_bitmap = picture;
+    form.display_image.assign(picture);
+    window.show();
+    form.FormResize();
+}
+
 void BM_WholeRun(benchmark::State& state) {
     application();
     const bool show_progress = state.range(0) != 0;
@@ -103,12 +113,7 @@ void BM_WholeRun(benchmark::State& state) {
     DialogAnswerer answerer;
     duskline::platform::qt::widget(form.result_form)->installEventFilter(&answerer);
 
-    const duskline::Picture picture = synthetic_picture();
-    form.loaded_bitmap = picture;
-    form.working_bitmap = picture;
-    form.display_image.assign(picture);
-    window.show();
-    form.FormResize();
+    show_with_synthetic_picture(window, form);
     form.show_progress_checkbox.set_checked(show_progress);
     QApplication::processEvents();
 
@@ -204,12 +209,7 @@ void BM_DisplayRepaint(benchmark::State& state) {
     application();
     Tpd_form window;
     Tpd_form_probe form(window);
-    const duskline::Picture picture = synthetic_picture();
-    form.loaded_bitmap = picture;
-    form.working_bitmap = picture;
-    form.display_image.assign(picture);
-    window.show();
-    form.FormResize();
+    show_with_synthetic_picture(window, form);
     QApplication::processEvents();
     for (auto _ : state)
         form.display_image.repaint();

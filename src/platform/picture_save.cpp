@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <new>
 
 #include "jpeg_encode.h"
 #include "orientation.h"
@@ -41,20 +40,9 @@ std::vector<uint8_t> encoded_for_saving(const Picture& picture, SavedFormat form
         picture.exif() != nullptr ? exif_upright(*picture.exif()) : std::vector<uint8_t>();
     if (format == SavedFormat::jpeg)
         return encode_jpeg(picture, saved_jpeg_quality, exif);
-    std::vector<uint8_t> bytes;
     PngOptions options;
     options.exif = &exif;
-    const std::optional<size_t> size = encode_png(
-        picture,
-        [&](size_t bound) {
-            bytes.resize(bound);
-            return bytes.data();
-        },
-        options);
-    if (!size)
-        throw std::bad_alloc();
-    bytes.resize(*size);
-    return bytes;
+    return png_file_bytes(picture, options);
 }
 
 } // namespace duskline::platform

@@ -235,4 +235,17 @@ std::optional<size_t> encode_png(const Picture& picture,
     return at + tail.size();
 }
 
+std::vector<uint8_t> png_file_bytes(const Picture& picture, const PngOptions& options) {
+    std::vector<uint8_t> bytes;
+    const std::optional<size_t> size = encode_png(
+        picture,
+        [&](size_t bound) {
+            bytes.resize(bound);
+            return bytes.data();
+        },
+        options);
+    bytes.resize(size.value_or(0));
+    return bytes;
+}
+
 } // namespace duskline

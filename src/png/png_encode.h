@@ -59,4 +59,7 @@ std::optional<size_t> encode_png(const Picture& picture,
                                  const std::function<uint8_t*(size_t bound)>& reserve,
                                  const PngOptions& options = {});
 
+// The same, into bytes of their own; empty when stopped.
+std::vector<uint8_t> png_file_bytes(const Picture& picture, const PngOptions& options = {});
+
 } // namespace duskline

@@ -13,16 +13,8 @@
 namespace duskline {
 
 inline std::vector<uint8_t> encoded_png(const Picture& picture, const PngOptions& options = {}) {
-    std::vector<uint8_t> bytes;
-    const std::optional<size_t> size = encode_png(
-        picture,
-        [&](size_t bound) {
-            bytes.resize(bound);
-            return bytes.data();
-        },
-        options);
-    EXPECT_TRUE(size.has_value());
-    bytes.resize(size.value_or(0));
+    std::vector<uint8_t> bytes = png_file_bytes(picture, options);
+    EXPECT_FALSE(bytes.empty());
     return bytes;
 }
 

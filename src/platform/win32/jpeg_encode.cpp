@@ -6,6 +6,7 @@
 
 #include <new>
 
+#include "com_scope.h"
 #include "failure.h"
 #include "pixel_layout.h"
 
@@ -25,26 +26,12 @@ void check(HRESULT result) {
         refuse(result);
 }
 
-class ComScope {
-  public:
-    ComScope() : initialised_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-    ~ComScope() {
-        if (initialised_)
-            CoUninitialize();
-    }
-    ComScope(const ComScope&) = delete;
-    ComScope& operator=(const ComScope&) = delete;
-
-  private:
-    bool initialised_;
-};
-
 } // namespace
 
 // Windows' own JPEG encoder (WIC), as the Win32 front end carries no libjpeg.
 // Pictures read through WIC carry no EXIF data, so none is written.
 std::vector<uint8_t> encode_jpeg(const Picture& picture, int quality, const std::vector<uint8_t>&) {
-    const ComScope com;
+    const win32::ComScope com;
     ComPtr<IWICImagingFactory> factory;
     check(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                            IID_PPV_ARGS(&factory)));

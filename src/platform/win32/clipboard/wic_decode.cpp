@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <wrl/client.h>
 
+#include "com_scope.h"
 #include "failure.h"
 #include "picture_limits.h"
 #include "pixel_layout.h"
@@ -12,22 +13,6 @@ namespace duskline::platform::win32 {
 namespace {
 
 using Microsoft::WRL::ComPtr;
-
-// COM on this thread for as long as this lives (when the thread had it
-// already, in whichever model, it stays as it was).
-class ComScope {
-  public:
-    ComScope() : initialised_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-    ~ComScope() {
-        if (initialised_)
-            CoUninitialize();
-    }
-    ComScope(const ComScope&) = delete;
-    ComScope& operator=(const ComScope&) = delete;
-
-  private:
-    bool initialised_;
-};
 
 [[noreturn]] void refuse() {
     throw Failure(unreadable_picture_message);
