@@ -43,7 +43,8 @@ void write_clipboard_picture(const Picture& picture) {
     // Read back: the clipboard must now hold this very picture.
     const auto* held = dynamic_cast<const PictureMimeData*>(clipboard->mimeData());
     if (held == nullptr || held->picture().width() != picture.width() ||
-        held->picture().height() != picture.height() || !held->hasImage())
+        held->picture().height() != picture.height() ||
+        !held->hasFormat(QStringLiteral("image/png")))
         throw Failure(unwritable_message);
 }
 

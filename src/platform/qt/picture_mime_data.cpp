@@ -1,6 +1,7 @@
 #include "picture_mime_data.h"
 
 #include <QBuffer>
+#include <QGuiApplication>
 #include <QImageWriter>
 
 #include "picture_decode.h"
@@ -89,7 +90,16 @@ QStringList PictureMimeData::formats() const {
 }
 
 bool PictureMimeData::hasFormat(const QString& mime_type) const {
-    return mime_type == qt_image_type || offered_formats().contains(mime_type);
+    // Qt's Wayland clipboard, given data that has Qt's image, encodes every
+    // image type another program asks for from that image itself, PNG at
+    // zlib's default level: 11-13 s for a 24-megapixel photograph, where the
+    // PNG made here is ready in a fraction of a second. Without the image
+    // it asks this data for the bytes of each type.
+    static const bool wayland =
+        QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    if (mime_type == qt_image_type)
+        return !wayland;
+    return offered_formats().contains(mime_type);
 }
 
 QVariant PictureMimeData::retrieveData(const QString& mime_type, QMetaType type) const {
