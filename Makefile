@@ -23,9 +23,9 @@ bench: build
 	@scripts/install-deps.sh libvips-tools python3-xlib pngcheck
 	cmake --build $(BUILD) -j $(JOBS) --target duskline_bench
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/duskline_bench
-	@echo "A fit's repaint and a whole run on a 1280 x 800 screen at 100 %, then at 200 %:"
-	for scale in 100 200; do \
-	    QT_QPA_PLATFORM=offscreen:configfile=$(CURDIR)/bench/screen_$$scale.json \
+	@echo "A fit's repaint and a whole run in Xvfb: 1280 x 800 at 100 %, then 2560 x 1600 at 200 %:"
+	for screen in "1 1280x800x24" "2 2560x1600x24"; do set -- $$screen; \
+	    QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$$1 scripts/with-xvfb.sh $$2 \
 	        $(BUILD)/bench/duskline_bench --benchmark_filter='DisplayRepaint|WholeRun/show_progress:0'; \
 	done
 	bench/desktop_bench.sh $(BUILD)/src/duskline $(BUILD)/tests/e2e_picture_tool $(BUILD)/bench-pictures

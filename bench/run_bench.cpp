@@ -203,8 +203,8 @@ BENCHMARK(BM_RunAfterEachAnswer)->Unit(benchmark::kMillisecond)->UseManualTime()
 
 // The display painting all of a 6000 x 4000 picture at its fitted size, as
 // a fit and the refresh after a run do, on the screen the process has: make
-// bench runs it on a 1280 x 800 screen at 100 % and on a 2560 x 1600 one at
-// 200 % (the same layout, four times the device pixels).
+// bench runs it in Xvfb on a 1280 x 800 screen at 100 % and on a 2560 x 1600
+// one at 200 % (the same layout, four times the device pixels).
 void BM_DisplayRepaint(benchmark::State& state) {
     application();
     Tpd_form window;
