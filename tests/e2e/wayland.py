@@ -22,9 +22,9 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wine_desktop import Failed, wait_until  # noqa: E402
+from wine_desktop import Failed, press_keys, wait_until  # noqa: E402
 
-from Xlib import X, XK, display  # noqa: E402
+from Xlib import X, display  # noqa: E402
 from Xlib.ext import xtest  # noqa: E402
 
 PROGRAM, TOOL = (os.path.abspath(a) for a in sys.argv[1:3])
@@ -118,12 +118,7 @@ class Session:
                    lambda: title(self.shot()) == wanted, timeout, interval=0.1)
 
     def keys(self, *names):
-        codes = [self.d.keysym_to_keycode(XK.string_to_keysym(n)) for n in names]
-        for code in codes:
-            xtest.fake_input(self.d, X.KeyPress, code)
-        for code in reversed(codes):
-            xtest.fake_input(self.d, X.KeyRelease, code)
-        self.d.sync()
+        press_keys(self.d, *names)
 
     def paste_bytes(self):
         result = subprocess.run(["wl-paste", "--no-newline", "--type", "image/png"],

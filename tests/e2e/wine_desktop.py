@@ -47,6 +47,17 @@ def wait_until(what, check, timeout, interval=0.02):
         time.sleep(interval)
 
 
+def press_keys(d, *names):
+    """Presses the keys together, in order, and lets them go, through the
+    XTEST extension of the display d: they go where the X server sends keys."""
+    codes = [d.keysym_to_keycode(XK.string_to_keysym(n)) for n in names]
+    for code in codes:
+        xtest.fake_input(d, X.KeyPress, code)
+    for code in reversed(codes):
+        xtest.fake_input(d, X.KeyRelease, code)
+    d.sync()
+
+
 class WineDesktop:
     def __init__(self, screen="1280x1024x24"):
         self.work = tempfile.mkdtemp(prefix="duskline-wine-")
@@ -365,12 +376,7 @@ class Desktop:
         """Presses the keys together, in order, and lets them go, in the
         active window (made active first)."""
         self.activate(window)
-        codes = [self.d.keysym_to_keycode(XK.string_to_keysym(n)) for n in names]
-        for code in codes:
-            xtest.fake_input(self.d, X.KeyPress, code)
-        for code in reversed(codes):
-            xtest.fake_input(self.d, X.KeyRelease, code)
-        self.d.sync()
+        press_keys(self.d, *names)
 
     def colours(self, window, step=2):
         """How many colours the window's client area shows, at every step-th
