@@ -15,6 +15,8 @@ packages=(
     libdeflate-dev          # inflates the PNG that paste takes
     libxcb1-dev             # hands that PNG over on X11 without holding up the window
     libxcb-xfixes0-dev      # ... and learns when the program took the clipboard
+    libwayland-dev          # ... and on Wayland, through a data source of its own
+    qt6-base-private-dev    # ... on Qt's connection to the compositor
     libpng-dev              # tests: an independent decoder for that PNG
     libgtest-dev            # unit and GUI tests
     libbenchmark-dev        # bench/

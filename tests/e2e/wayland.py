@@ -6,6 +6,8 @@ click another's window; the keys reach weston through its X window).
 
   paste    wl-copy offers a PNG; Ctrl+V; Ctrl+C: wl-paste reads back the
            same pixels, and the copy message stands over the main window
+  stalled  a reader that takes a little of the PNG and then stops reading
+           holds up neither another reader nor the window
   run      Ctrl+Enter (GO): the result dialog stands over the main window;
            Enter on "yes  -  copy image": wl-paste reads the transform of
            the picture, exact
@@ -141,7 +143,8 @@ def main():
     session = Session(work)
     try:
         picture = os.path.join(work, "offered.png")
-        session.tool("make", picture, "1280", "400", "noisy")
+        # Noisy, so that its PNG is many times what a pipe holds.
+        session.tool("make", picture, "1280", "1200", "noisy")
         session.start([PROGRAM], "program.log", env={**session.env, "QT_QPA_PLATFORM": "wayland"})
         shown = session.settled(session.desktop, "the main window showing")
         main_window = session.changed(session.desktop, shown)
@@ -171,8 +174,28 @@ def main():
         if box is None or not inside(box, main_window):
             raise Failed(f"the copy message at {box} does not stand over the main window at {main_window}")
         print(f"ok: the copy message stands over the main window (at {box})")
+
+        # stalled: wl-paste copies into a pipe that nobody reads, and stops
+        # reading the program's once that pipe is full.
+        reader, writer = os.pipe()
+        stalled = subprocess.Popen(["wl-paste", "--no-newline", "--type", "image/png"],
+                                   env=session.env, stdout=writer, stderr=subprocess.DEVNULL)
+        os.close(writer)
+        session.started.append(stalled)
+        time.sleep(1.0)
+        with open(copied, "rb") as f:
+            whole = f.read()
+        if session.paste_bytes() != whole:
+            raise Failed("a second reader did not get the whole PNG while the first had stopped reading")
+        if stalled.poll() is not None:
+            raise Failed("the stalled reader ended: it did not stop halfway")
+        print(f"ok: a reader stopped after part of the {len(whole)}-byte PNG; another read it all")
         session.keys("Return")
         back = session.settled(boxed, "the copy message closing")
+        print("ok: the window still answers (Enter closed the copy message)")
+        stalled.kill()
+        stalled.wait()
+        os.close(reader)
 
         # run
         session.wait_active(pasted, main_window)

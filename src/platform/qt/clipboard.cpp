@@ -7,6 +7,7 @@
 #include "failure.h"
 #include "offered_pictures.h"
 #include "picture_mime_data.h"
+#include "wayland_clipboard_source.h"
 #include "x11_png_sender.h"
 
 namespace duskline::platform {
@@ -15,6 +16,8 @@ namespace {
 const char* const unwritable_message = "error: the picture could not be put on the clipboard";
 
 const QMimeData* clipboard_contents() {
+    if (const PictureMimeData* own = picture_on_wayland_clipboard())
+        return own;
     const QClipboard* clipboard = QGuiApplication::clipboard();
     return clipboard != nullptr ? clipboard->mimeData() : nullptr;
 }
@@ -37,6 +40,8 @@ void write_clipboard_picture(const Picture& picture) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (clipboard == nullptr || picture.empty())
         throw Failure(unwritable_message);
+    if (offer_on_wayland_clipboard(std::make_unique<PictureMimeData>(picture)))
+        return;
     answer_png_requests_without_waiting();
     clipboard->clear();
     clipboard->setMimeData(new PictureMimeData(picture));

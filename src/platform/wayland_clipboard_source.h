@@ -1,0 +1,42 @@
+// The program's picture on a Wayland desktop's clipboard, handed over
+// without holding up the window.
+//
+// Qt's Wayland clipboard answers another program's request on the
+// user-interface thread with one blocking write of the whole data into the
+// pipe the receiver reads from: a photograph's PNG of 30 MB or more. A
+// receiver that reads slowly holds up the window for as long as it takes,
+// and one that stops reading halfway freezes it for good.
+//
+// So on Wayland the program puts its own data source on the clipboard, on
+// Qt's connection to the compositor but with events of its own, which a
+// thread of its own handles: it writes the bytes a piece at a time as each
+// receiver takes them, several receivers at once, and gives up on one that
+// takes nothing for 10 s. The PNG comes from the encoder that starts when
+// the picture is copied; the other formats (BMP, JPEG, ...) are still
+// encoded on the user-interface thread, once each, as Qt would, and then
+// written from this thread.
+//
+// The compositor tells each client the clipboard's owner through its data
+// device, and sends a drag only to one device of the client (Qt's must be
+// that one, or drops on the window would stop working). So the program
+// makes a device of its own only for the moment of taking the clipboard,
+// and releases it at once.
+#pragma once
+
+#include <memory>
+
+#include "picture_mime_data.h"
+
+namespace duskline::platform {
+
+// Puts the data on the clipboard through the program's own data source;
+// false when the program does not run on Wayland or the compositor lacks
+// what this needs, and Qt's clipboard is to be used instead.
+bool offer_on_wayland_clipboard(std::unique_ptr<PictureMimeData> data);
+
+// The data the program has on the Wayland clipboard through its own source,
+// while the clipboard still holds it; null otherwise. For the program's own
+// paste, which then needs no trip through a pipe.
+const PictureMimeData* picture_on_wayland_clipboard();
+
+} // namespace duskline::platform
