@@ -11,7 +11,9 @@
 #include "embedded_colour_profile.h"
 #include "keyed_png.h"
 #include "pixel_layout.h"
+#include "png_chunks.h"
 #include "png_decode.h"
+#include "png_exif.h"
 
 namespace duskline::platform {
 namespace {
@@ -72,11 +74,12 @@ Picture decode_in_place(QImageReader& reader, QSize size, QImage::Format format,
     return picture;
 }
 
-// The colour profile, and a JPEG's EXIF data, that the bytes carry.
+// The colour profile, and a JPEG's or PNG's EXIF data, that the bytes carry.
 Picture with_embedded_profile(Picture picture, const QByteArray& bytes) {
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
-    picture.set_colour_profile(embedded_colour_profile(data, size_t(bytes.size())));
-    picture.set_exif(jpeg_exif(data, size_t(bytes.size())));
+    const auto size = size_t(bytes.size());
+    picture.set_colour_profile(embedded_colour_profile(data, size));
+    picture.set_exif(has_png_signature(data, size) ? png_exif(data, size) : jpeg_exif(data, size));
     return picture;
 }
 

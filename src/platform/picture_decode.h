@@ -8,7 +8,8 @@
 // transparent pixel becomes white and an opaque one keeps its colour.
 //
 // The picture keeps the ICC colour profile the PNG or JPEG carries (see
-// embedded_colour_profile.h); its pixels stay the stored values, unconverted.
+// embedded_colour_profile.h), and its EXIF data (png_exif.h, jpeg_exif); its
+// pixels stay the stored values, unconverted.
 //
 // The common formats (8-bit RGB and RGBA, which is nearly every PNG and JPEG)
 // are decoded straight into the picture's own buffer and converted there, so

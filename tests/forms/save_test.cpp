@@ -243,6 +243,17 @@ TEST_F(SaveTest, ExifDataIsKeptWithTheOrientationUpright) {
     ASSERT_NE(at, png.end());
     const std::vector<uint8_t> in_png(at + 4, at + 4 + std::ptrdiff_t(upright.size()));
     EXPECT_EQ(in_png, upright);
+
+    // The PNG opened again carries it on to the next save.
+    modals.then(ModalWatch::choose_file(path("saved.png")));
+    w.open_buttonClick();
+    ASSERT_EQ(w.image_width(), 30);
+    modals.then(ModalWatch::choose_file(path("again.jpg")));
+    w.save_buttonClick();
+    const std::vector<uint8_t> again = file_bytes(path("again.jpg"));
+    const duskline::ExifData carried = duskline::platform::jpeg_exif(again.data(), again.size());
+    ASSERT_NE(carried, nullptr);
+    EXPECT_EQ(*carried, upright);
 }
 
 TEST_F(SaveTest, NothingIsSavedDuringARun) {
