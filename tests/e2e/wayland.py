@@ -11,6 +11,9 @@ click another's window; the keys reach weston through its X window).
   run      Ctrl+Enter (GO): the result dialog stands over the main window;
            Enter on "yes  -  copy image": wl-paste reads the transform of
            the picture, exact
+  file     the program started with a PNG file; GO, "yes  -  copy image";
+           Ctrl+S, Enter in the save dialog: the file beside the original
+           holds the transform of it, exact
 
     wayland.py <duskline> <picture_tool>
 
@@ -145,7 +148,8 @@ def main():
         picture = os.path.join(work, "offered.png")
         # Noisy, so that its PNG is many times what a pipe holds.
         session.tool("make", picture, "1280", "1200", "noisy")
-        session.start([PROGRAM], "program.log", env={**session.env, "QT_QPA_PLATFORM": "wayland"})
+        program = session.start([PROGRAM], "program.log",
+                                env={**session.env, "QT_QPA_PLATFORM": "wayland"})
         shown = session.settled(session.desktop, "the main window showing")
         main_window = session.changed(session.desktop, shown)
         print(f"ok: the main window shows at {main_window}")
@@ -216,6 +220,33 @@ def main():
             f.write(result)
         print("ok: GO, \"yes  -  copy image\": " + session.tool("check", picture, darkened))
         session.keys("Return")
+
+        # file
+        program.kill()
+        program.wait()
+        gone = session.settled(None, "the program's windows gone")
+        photos = os.path.join(work, "photos")
+        os.mkdir(photos)
+        opened = os.path.join(photos, "beach.png")
+        session.tool("make", opened, "900", "600")
+        session.start([PROGRAM, opened], "program-file.log",
+                      env={**session.env, "QT_QPA_PLATFORM": "wayland"})
+        shown = session.settled(gone, "the main window showing the opened file")
+        main_window = session.changed(gone, shown)
+        session.keys("Control_L", "Return")
+        asked = session.settled(shown, "the result dialog showing")
+        session.keys("Return")  # "yes  -  copy image"
+        boxed = session.settled(asked, "the copy message showing")
+        session.keys("Return")
+        back = session.settled(boxed, "the copy message closing")
+        session.wait_active(shown, main_window)
+        session.keys("Control_L", "s")
+        session.settled(back, "the save dialog showing")
+        session.keys("Return")  # the name offered: beside the original
+        saved = os.path.join(photos, "beach-darkened.png")
+        wait_until("the saved file", lambda: os.path.exists(saved), 30)
+        print("ok: opened from the command line, GO, saved with Ctrl+S beside the original: " +
+              session.tool("check", opened, saved))
     except Failed as failure:
         print(f"FAIL: {failure}", file=sys.stderr)
         for log in ("program.log", "weston.log"):
