@@ -16,11 +16,11 @@
 // encoded on the user-interface thread, once each, as Qt would, and then
 // written from this thread.
 //
-// The compositor tells each client the clipboard's owner through its data
-// device, and sends a drag only to one device of the client (Qt's must be
-// that one, or drops on the window would stop working). So the program
-// makes a device of its own only for the moment of taking the clipboard,
-// and releases it at once.
+// A program takes the clipboard through a data device. Some compositors send
+// a drag to only one data device of a program, which must be Qt's, or drops
+// on the window would go nowhere; so the program makes a device of its own
+// only for the moment of taking the clipboard, and releases it once the
+// compositor has dealt with the request.
 #pragma once
 
 #include <memory>

@@ -4,6 +4,9 @@ server, the program on Qt's Wayland platform, and wl-copy and wl-paste on
 the clipboard's other side. The keyboard drives it (Wayland lets no client
 click another's window; the keys reach weston through its X window).
 
+  drop     after a copy (Ctrl+C), which must leave drags to Qt, a GTK 3
+           program on Wayland drags a file onto the window: taken as a
+           copy, and the picture shows
   paste    wl-copy offers a PNG; Ctrl+V; Ctrl+C: wl-paste reads back the
            same pixels, and the copy message stands over the main window
   stalled  a reader that takes a little of the PNG and then stops reading
@@ -33,6 +36,7 @@ from Xlib import X, display  # noqa: E402
 from Xlib.ext import xtest  # noqa: E402
 
 PROGRAM, TOOL = (os.path.abspath(a) for a in sys.argv[1:3])
+HERE = os.path.dirname(os.path.abspath(__file__))
 OUTPUT = (1280, 900)  # weston's output, its X window at the top-left
 PANEL = 40  # weston's panel at the top, with its clock, is left out of the pictures
 
@@ -94,13 +98,20 @@ class Session:
         time.sleep(0.3)
         return wait_until(what, steady, timeout, interval=0.3)
 
-    def changed(self, a, b):
+    def changed(self, a, b, tallest_block=False):
         """The rectangle (left, top, right, bottom) of the pixels that
-        differ between two shots, or None."""
+        differ between two shots, or None. With tallest_block, of the
+        tallest run of changed rows only: a new window, not the title bar
+        and focus frame of the one it took the keyboard from."""
         stride = OUTPUT[0] * 4
         row = lambda data, y: data[y * stride:(y + 1) * stride]
         pixel = lambda data, x, y: data[y * stride + 4 * x: y * stride + 4 * x + 3]
         rows = [y for y in range(len(a) // stride) if row(a, y) != row(b, y)]
+        if tallest_block and rows:
+            runs = [[rows[0]]]
+            for y in rows[1:]:
+                (runs[-1].append if y == runs[-1][-1] + 1 else lambda y: runs.append([y]))(y)
+            rows = max(runs, key=len)
         if not rows:
             return None
         columns = [x for x in range(OUTPUT[0])
@@ -124,6 +135,35 @@ class Session:
 
     def keys(self, *names):
         press_keys(self.d, *names)
+
+    def drag(self, start, end, steps=20):
+        """Drags with the left button from start to end, in steps, as a
+        hand does; the positions are on the X screen.
+
+        weston's X11 back end moves its pointer by the X pointer's motion,
+        not to its position, and stops it at its output's edges: the two
+        drift apart. Pushing the pointer into two opposite corners of the
+        output first brings weston's pointer back under the X pointer."""
+        here = self.root.query_pointer()
+        far = (OUTPUT[0] - 1, OUTPUT[1] - 1)
+        self.glide((here.root_x, here.root_y), far, steps)
+        self.glide(far, (0, 0), steps)
+        self.glide((0, 0), start, steps)
+        time.sleep(0.3)
+        xtest.fake_input(self.d, X.ButtonPress, 1)
+        self.d.sync()
+        self.glide(start, end, steps)
+        time.sleep(0.3)
+        xtest.fake_input(self.d, X.ButtonRelease, 1)
+        self.d.sync()
+
+    def glide(self, start, end, steps):
+        for step in range(1, steps + 1):
+            xtest.fake_input(self.d, X.MotionNotify,
+                             x=start[0] + (end[0] - start[0]) * step // steps,
+                             y=start[1] + (end[1] - start[1]) * step // steps)
+            self.d.sync()
+            time.sleep(0.05)
 
     def paste_bytes(self):
         result = subprocess.run(["wl-paste", "--no-newline", "--type", "image/png"],
@@ -153,6 +193,45 @@ def main():
         shown = session.settled(session.desktop, "the main window showing")
         main_window = session.changed(session.desktop, shown)
         print(f"ok: the main window shows at {main_window}")
+
+        # drop, after a copy: the program's data device for the copy is gone
+        session.keys("Control_L", "c")
+        boxed = session.settled(shown, "the copy message showing")
+        session.keys("Return")
+        session.settled(boxed, "the copy message closing")
+        session.wait_active(shown, main_window)
+        before = session.shot()
+        dragged = os.path.join(work, "dragged.png")
+        session.tool("make", dragged, "640", "480", "noisy")
+        peer = session.start(["/usr/bin/python3", os.path.join(HERE, "gtk_peer.py"), "drag-file",
+                              dragged], "peer.log", env={**session.env, "GDK_BACKEND": "wayland"})
+        peer_log = os.path.join(work, "peer.log")
+        wait_until("the GTK program's window", lambda: "ready" in open(peer_log).read(), 30)
+        with_peer = session.settled(before, "the GTK program's window showing")
+        source = session.changed(before, with_peer, tallest_block=True)
+        start = ((source[0] + source[2]) // 2, (source[1] + source[3]) // 2)
+        # In the main window's left half, clear of the GTK window.
+        target = ((3 * main_window[0] + main_window[2]) // 4, (main_window[1] + main_window[3]) // 2)
+        session.drag(start, target)
+        wait_until("the drop's end", lambda: "dropped as" in open(peer_log).read(), 30)
+        if "dropped as GDK_ACTION_COPY" not in open(peer_log).read():
+            raise Failed("the drop was not taken as a copy: " + open(peer_log).read())
+        dropped = session.settled(with_peer, "the dropped picture showing")
+        peer.kill()
+        peer.wait()
+        shown = session.settled(dropped, "the GTK program's window gone")
+        session.wait_active(before, main_window)
+        session.keys("Control_L", "c")
+        boxed = session.settled(shown, "the copy message showing")
+        took = os.path.join(work, "took.png")
+        with open(took, "wb") as f:
+            f.write(wait_until("wl-paste reading the copy", session.paste_bytes, 60))
+        session.tool("same-pixels", dragged, took)
+        session.keys("Return")
+        session.settled(boxed, "the copy message closing")
+        session.wait_active(before, main_window)
+        print("ok: after a copy, a file dragged from a GTK program on Wayland is taken as a copy: "
+              "the program copies its pixels")
 
         # paste
         with open(picture, "rb") as f:
