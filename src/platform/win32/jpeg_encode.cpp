@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <wrl/client.h>
 
+#include <iterator>
 #include <new>
 
 #include "com_scope.h"
@@ -26,11 +27,31 @@ void check(HRESULT result) {
         refuse(result);
 }
 
+// WIC writes metadata through query writers that differ from system to
+// system; the EXIF data goes into the encoded bytes instead, where libjpeg's
+// writer puts it: an APP1 "Exif" segment after SOI and the JFIF header.
+// Data too large for one segment (64 KiB) is left out.
+void put_exif(std::vector<uint8_t>& jpeg, const std::vector<uint8_t>& exif) {
+    static constexpr uint8_t name[] = {'E', 'x', 'i', 'f', 0, 0};
+    const size_t length = 2 + sizeof name + exif.size(); // its own two bytes included
+    if (exif.empty() || length > 0xFFFF || jpeg.size() < 4)
+        return;
+    size_t at = 2;
+    if (jpeg.size() >= 6 && jpeg[2] == 0xFF && jpeg[3] == 0xE0)
+        at += 2 + (size_t(jpeg[4]) << 8 | jpeg[5]);
+    if (at > jpeg.size())
+        return;
+    std::vector<uint8_t> segment = {0xFF, 0xE1, uint8_t(length >> 8), uint8_t(length)};
+    segment.insert(segment.end(), std::begin(name), std::end(name));
+    segment.insert(segment.end(), exif.begin(), exif.end());
+    jpeg.insert(jpeg.begin() + std::ptrdiff_t(at), segment.begin(), segment.end());
+}
+
 } // namespace
 
 // Windows' own JPEG encoder (WIC), as the Win32 front end carries no libjpeg.
-// Pictures read through WIC carry no EXIF data, so none is written.
-std::vector<uint8_t> encode_jpeg(const Picture& picture, int quality, const std::vector<uint8_t>&) {
+std::vector<uint8_t> encode_jpeg(const Picture& picture, int quality,
+                                 const std::vector<uint8_t>& exif) {
     const win32::ComScope com;
     ComPtr<IWICImagingFactory> factory;
     check(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
@@ -86,6 +107,7 @@ std::vector<uint8_t> encode_jpeg(const Picture& picture, int quality, const std:
         refuse(E_OUTOFMEMORY);
     std::vector<uint8_t> bytes(data, data + status.cbSize.QuadPart);
     GlobalUnlock(global);
+    put_exif(bytes, exif);
     return bytes;
 }
 
