@@ -46,7 +46,7 @@ TEST_F(DropTest, FilesThatGiveNoPictureSayWhyAndChangeNothing) {
         {{notes}, -1, "error: the dropped file is not a picture (" + notes + ")"},
         {{broken, notes}, -1,
          "error: the picture in the dropped file could not be read (" + broken +
-             "); nor is the other dropped address a readable picture on this computer"},
+             "); nor is the other dropped address a readable picture on this computer."},
         {{big}, 0, "error: not enough memory to paste this picture (1000 x 800 pixels)"},
     };
     for (const auto& c : cases) {
