@@ -44,7 +44,8 @@ TEST_F(DropTest, FilesThatGiveNoPictureSayWhyAndChangeNothing) {
         std::string message;
     } cases[] = {
         {{notes}, -1, "error: the dropped file is not a picture (" + notes + ")"},
-        {{broken, notes}, -1,
+        {{broken, notes},
+         -1,
          "error: the picture in the dropped file could not be read (" + broken +
              "); nor is the other dropped address a readable picture on this computer."},
         {{big}, 0, "error: not enough memory to paste this picture (1000 x 800 pixels)"},
@@ -71,7 +72,7 @@ TEST_F(DropTest, DropDuringARunIsRefused) {
     click_go();
     duskline::test::let_messages_through();
 
-    EXPECT_TRUE(dropped); // while the run went on
+    EXPECT_TRUE(dropped);              // while the run went on
     ASSERT_EQ(modals.seen.size(), 1u); // the result dialog alone
     EXPECT_EQ(w.image_width(), 1350);
     EXPECT_EQ(w.image_height(), 825);

@@ -45,7 +45,8 @@ TEST_F(OpenFileTest, OrientationTagTurnsThePicture) {
     for (int32_t y = 0; y < lying.height(); ++y)
         std::fill_n(lying.mutable_row(y), lying.width(), 200u | 40u << 8 | 40u << 16);
     const std::vector<uint8_t> jpeg = duskline::platform::encode_jpeg(lying, 95);
-    form()->open_picture_file(folder.write("portrait.jpg", duskline::with_orientation_tag(jpeg, 6)));
+    form()->open_picture_file(
+        folder.write("portrait.jpg", duskline::with_orientation_tag(jpeg, 6)));
 
     EXPECT_TRUE(modals.seen.empty());
     EXPECT_EQ(w.image_width(), 300);

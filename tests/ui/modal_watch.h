@@ -34,7 +34,7 @@ class ModalWatch {
         bool close = false; // the close box
         std::string button; // or a click on this button
         int tabs = -1;      // or Tab pressed this often, then Enter (Qt only so far)
-        std::string file; // or this path given to a file dialog, which is then accepted
+        std::string file;   // or this path given to a file dialog, which is then accepted
     };
 
     explicit ModalWatch(bool answer_with_escape = false);

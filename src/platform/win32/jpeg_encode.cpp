@@ -29,8 +29,8 @@ void check(HRESULT result) {
 
 // One marker segment: the marker, its length (its own two bytes included),
 // the heading and then the bytes.
-void add_segment(std::vector<uint8_t>& segments, uint8_t marker, const std::vector<uint8_t>& heading,
-                 const uint8_t* data, size_t size) {
+void add_segment(std::vector<uint8_t>& segments, uint8_t marker,
+                 const std::vector<uint8_t>& heading, const uint8_t* data, size_t size) {
     const size_t length = 2 + heading.size() + size;
     segments.insert(segments.end(), {0xFF, marker, uint8_t(length >> 8), uint8_t(length)});
     segments.insert(segments.end(), heading.begin(), heading.end());
@@ -56,7 +56,8 @@ void put_metadata(std::vector<uint8_t>& jpeg, const std::vector<uint8_t>& exif,
     if (icc != nullptr && !icc->empty() && icc->size() <= 255 * icc_part) {
         const size_t count = (icc->size() + icc_part - 1) / icc_part;
         for (size_t i = 0; i < count; ++i) {
-            std::vector<uint8_t> heading = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0};
+            std::vector<uint8_t> heading = {'I', 'C', 'C', '_', 'P', 'R',
+                                            'O', 'F', 'I', 'L', 'E', 0};
             heading.insert(heading.end(), {uint8_t(i + 1), uint8_t(count)});
             const size_t start = i * icc_part;
             add_segment(segments, 0xE2, heading, icc->data() + start,
