@@ -15,6 +15,9 @@ server of its own with the real clipboard bridged to X by Wine:
               copies the last result again)
   photo       a 4000 x 3000 picture pasted, run, copied, read back exact
   Alt+F4      the program ends by itself with status 0
+  named       the program started again with a picture file on its command
+              line (a name with a space, as "Open with" gives it) shows that
+              picture: "copy image" reads back its pixels exactly
 
     windows_program.py <duskline.exe> <picture_tool> <sample.png>
 
@@ -138,8 +141,8 @@ class Session:
         self.desk.keys(box, "Return")
         self.desk.wait_hidden(box, "the message box closing with Return")
 
-    def start(self):
-        self.program = self.wine.start(EXE)
+    def start(self, *args):
+        self.program = self.wine.start(EXE, *args)
         start = time.monotonic()
         self.main = self.desk.window(MAIN_TITLE, timeout=60)
         self.desk.ping(self.main)
@@ -151,7 +154,14 @@ class Session:
             30,
             interval=0.2,
         )
-        print(f"ok: start-up shows the sample ({colours} colours)")
+        print(f"ok: start-up shows {'the file named' if args else 'the sample'} ({colours} colours)")
+
+    def copy(self, path):
+        """ "copy image": the picture shown, read back as PNG into path."""
+        self.desk.click(self.main, *self.button(COPY))
+        self.desk.window(BOX_TITLE, timeout=60)
+        self.desk.read_clipboard("image/png", path)
+        self.box(COPIED)
 
     def go_and_copy(self, expected):
         """GO, "yes  -  copy image", and the copy read back by X programs
@@ -257,12 +267,9 @@ def main():
                 session.paste(path, "image/png", refused=message)
                 if session.main.client_size() != size:
                     raise Failed(f"the window changed its size after {what} was refused")
-                session.desk.click(session.main, *session.button(COPY))
-                session.desk.window(BOX_TITLE, timeout=60)
                 again = os.path.join(wine.work, f"again-{number}.png")
-                session.desk.read_clipboard("image/png", again)
+                session.copy(again)
                 session.tool("same-pixels", last, again)
-                session.box(COPIED)
                 print(f"ok: {what} refused with its message, the picture unchanged")
 
             # A photograph's size, whose copy is encoded on several threads
@@ -273,6 +280,16 @@ def main():
             _, checked = session.go_and_copy(photo)
             print(f"ok: a 4000 x 3000 PNG pasted, run, copied: {checked}")
 
+            session.close()
+
+            # Windows hands the program the path of the file it opens with it.
+            named = os.path.join(wine.work, "named photo.png")
+            session.tool("make", named, "1000", "500", "noisy")
+            session.start("Z:" + named.replace("/", "\\"))
+            shown = os.path.join(wine.work, "named-copy.png")
+            session.copy(shown)
+            session.tool("same-pixels", named, shown)
+            print("ok: a picture file named on the command line is shown, exact")
             session.close()
         except Failed as failure:
             print(f"FAIL: {failure}", file=sys.stderr)

@@ -1,83 +1,27 @@
-// Qt only: pictures and files' addresses dragged from other programs onto the
-// window are taken as a paste, without the clipboard; anything else, and
-// anything during a run, is refused.
+// Files dragged from a file manager and dropped on the window are taken as a
+// paste takes copied files, without the clipboard: the first that holds a
+// readable picture. A drop during a run is refused.
 #include <string>
-
-#include <QCoreApplication>
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QFile>
-#include <QMimeData>
-#include <QTemporaryDir>
-#include <QUrl>
 
 #include "main_window_fixture.h"
 #include "png_files.h"
-
-using duskline::Picture;
+#include "test_folder.h"
 
 namespace {
 
-QByteArray bytes_of(const std::vector<uint8_t>& data) {
-    return QByteArray(reinterpret_cast<const char*>(data.data()), qsizetype(data.size()));
-}
-
-// Whether the window took the drag as it entered (the pointer says yes) and
-// then the drop, and whether as a copy (a move has a file manager delete the
-// file).
-struct DropOutcome {
-    bool entered;
-    bool dropped;
-    bool copied;
-};
-
-// Drags contents over the window's middle and drops them there, as the
-// window system delivers a drag from another program.
-DropOutcome drag_and_drop(const Tpd_form_probe& w, const QMimeData& contents,
-                          Qt::DropActions allowed = Qt::CopyAction | Qt::MoveAction) {
-    QWidget* window = widget(w.form);
-    const QPoint middle(window->width() / 2, window->height() / 2);
-    // Shift: the user asks for a move.
-    QDragEnterEvent enter(middle, allowed, &contents, Qt::LeftButton, Qt::ShiftModifier);
-    QCoreApplication::sendEvent(window, &enter);
-    QDropEvent drop(QPointF(middle), allowed, &contents, Qt::LeftButton, Qt::ShiftModifier);
-    QCoreApplication::sendEvent(window, &drop);
-    return {enter.isAccepted(), drop.isAccepted(),
-            enter.dropAction() == Qt::CopyAction && drop.dropAction() == Qt::CopyAction};
-}
-
 class DropTest : public MainWindowTest {
   protected:
-    // Drops contents and lets the window read them.
-    DropOutcome drop(const QMimeData& contents,
-                     Qt::DropActions allowed = Qt::CopyAction | Qt::MoveAction) {
-        const DropOutcome outcome = drag_and_drop(window(), contents, allowed);
-        duskline::test::let_messages_through();
-        return outcome;
-    }
-    QString write(const QString& name, const QByteArray& bytes) {
-        EXPECT_TRUE(dir.isValid());
-        const QString path = dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    }
-
-    QTemporaryDir dir;
+    duskline::test::TestFolder folder;
 };
 
-TEST_F(DropTest, FileFromAFileManagerIsTaken) {
+TEST_F(DropTest, FirstFileWithAPictureIsTaken) {
     Tpd_form_probe& w = window();
     duskline::test::put_text_on_clipboard("left alone");
-    const QString photo =
-        write("photo 1.png", bytes_of(duskline::test::one_colour_png(300, 200, {9, 8, 7})));
-    QMimeData contents;
-    contents.setData("text/uri-list", "https://example.org/a.png\r\n" +
-                                          QUrl::fromLocalFile(photo).toEncoded() + "\r\n");
-    const DropOutcome outcome = drop(contents);
-    EXPECT_TRUE(outcome.dropped);
-    EXPECT_TRUE(outcome.copied);
+    const std::string notes = folder.write("notes.png", "a shopping list\n");
+    const std::string photo =
+        folder.write("photo 1.png", duskline::test::one_colour_png(300, 200, {9, 8, 7}));
+    duskline::test::drop_files(w.form, {notes, photo});
+    duskline::test::let_messages_through();
 
     EXPECT_TRUE(modals.seen.empty());
     EXPECT_EQ(w.image_width(), 300);
@@ -88,92 +32,47 @@ TEST_F(DropTest, FileFromAFileManagerIsTaken) {
     EXPECT_EQ(duskline::test::clipboard_text(), "left alone");
 }
 
-// As a browser drags an image: the picture with its address and some HTML.
-TEST_F(DropTest, PictureDataIsTaken) {
+TEST_F(DropTest, FilesThatGiveNoPictureSayWhyAndChangeNothing) {
     Tpd_form_probe& w = window();
-    QMimeData contents;
-    contents.setData("text/html", "<img src=\"https://example.org/cat.png\">");
-    contents.setData("image/png", bytes_of(duskline::test::one_colour_png(1000, 1000, {1, 2, 3})));
-    const DropOutcome outcome = drop(contents);
-
-    EXPECT_TRUE(outcome.entered);
-    EXPECT_TRUE(outcome.dropped);
-    EXPECT_TRUE(modals.seen.empty());
-    EXPECT_EQ(w.image_width(), 1000);
-    EXPECT_EQ(w.display_image.bounds(), (Rect{205, 15, 550, 550}));
-    EXPECT_EQ(w.loaded_bitmap.pixel(0, 0), 1u | 2u << 8 | 3u << 16);
-}
-
-// Also a picture that may only be moved: the program that dragged it would
-// delete what it dragged.
-TEST_F(DropTest, NothingPictorialAndMovesAreRefusedQuietly) {
-    Tpd_form_probe& w = window();
-    const Picture before = w.loaded_bitmap;
-    QMimeData text;
-    text.setText("just words");
-    QMimeData nothing;
-    QMimeData picture;
-    picture.setData("image/png", bytes_of(duskline::test::one_colour_png(30, 20, {1, 2, 3})));
+    const std::string notes = folder.write("notes.png", "a shopping list\n");
+    const std::string broken = folder.write("broken.jpg", "\xFF\xD8\xFF and then nothing");
+    const std::string big =
+        folder.write("big.png", duskline::test::one_colour_png(1000, 800, {1, 2, 3}));
     const struct {
-        const char* name;
-        const QMimeData& contents;
-        Qt::DropActions allowed;
-    } cases[] = {
-        {"text", text, Qt::CopyAction | Qt::MoveAction},
-        {"nothing", nothing, Qt::CopyAction},
-        {"a picture to be moved", picture, Qt::MoveAction},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const DropOutcome outcome = drop(c.contents, c.allowed);
-        EXPECT_FALSE(outcome.entered);
-        EXPECT_FALSE(outcome.dropped);
-    }
-    EXPECT_TRUE(modals.seen.empty());
-    EXPECT_TRUE(w.loaded_bitmap.shares_storage_with(before));
-}
-
-TEST_F(DropTest, DropThatGivesNoPictureSaysWhyAndChangesNothing) {
-    Tpd_form_probe& w = window();
-    const QString notes = write("notes.png", "a shopping list\n");
-    QMimeData file;
-    file.setData("text/uri-list", QUrl::fromLocalFile(notes).toEncoded() + "\r\n");
-    QMimeData broken;
-    broken.setData("image/png", "\x89PNG\r\n\x1a\n and then nothing");
-    QMimeData large;
-    large.setData("image/png", bytes_of(duskline::test::one_colour_png(1000, 800, {1, 2, 3})));
-    const struct {
-        const char* name;
-        const QMimeData& contents;
+        std::vector<std::string> paths;
         int64_t allocations; // before memory runs out; -1: never
         std::string message;
     } cases[] = {
-        {"a file that is no picture", file, -1,
-         "error: the dropped file is not a picture (" + notes.toStdString() + ")"},
-        // As paste says of the same data.
-        {"unreadable data", broken, -1, "error: the picture on the clipboard could not be read."},
-        {"no memory", large, 0,
-         "error: not enough memory to paste this picture (1000 x 800 pixels)"},
+        {{notes}, -1, "error: the dropped file is not a picture (" + notes + ")"},
+        {{broken, notes},
+         -1,
+         "error: the picture in the dropped file could not be read (" + broken +
+             "); nor is the other dropped address a readable picture on this computer."},
+        {{big}, 0, "error: not enough memory to paste this picture (1000 x 800 pixels)"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        expect_failed_load_changes_nothing(w, modals, c.allocations, c.message,
-                                           [&] { drop(c.contents); });
+        SCOPED_TRACE(c.message);
+        expect_failed_load_changes_nothing(w, modals, c.allocations, c.message, [&] {
+            duskline::test::drop_files(w.form, c.paths);
+            duskline::test::let_messages_through();
+        });
     }
 }
 
 TEST_F(DropTest, DropDuringARunIsRefused) {
     Tpd_form_probe& w = window();
-    QMimeData contents;
-    contents.setData("image/png", bytes_of(duskline::test::one_colour_png(300, 200, {1, 2, 3})));
-    DropOutcome during{true, true, true};
-    duskline::test::at_next_message_pass([&] { during = drag_and_drop(w, contents); });
+    const std::string photo =
+        folder.write("photo.png", duskline::test::one_colour_png(300, 200, {1, 2, 3}));
+    bool dropped = false;
+    duskline::test::at_next_message_pass([&] {
+        dropped = w.run_busy();
+        duskline::test::drop_files(w.form, {photo});
+    });
     modals.then(ModalWatch::click("no  -  undo"));
     click_go();
     duskline::test::let_messages_through();
 
-    EXPECT_FALSE(during.entered);
-    EXPECT_FALSE(during.dropped);
+    EXPECT_TRUE(dropped);              // while the run went on
     ASSERT_EQ(modals.seen.size(), 1u); // the result dialog alone
     EXPECT_EQ(w.image_width(), 1350);
     EXPECT_EQ(w.image_height(), 825);

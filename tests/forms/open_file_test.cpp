@@ -1,15 +1,13 @@
-// Qt only: a picture file named when the program starts ("Open with", the
-// command line) is taken as a paste takes one, after the window is shown.
+// A picture file named when the program starts ("Open with", the command
+// line) is taken as a paste takes one, after the window is shown.
+#include <algorithm>
 #include <string>
 
-#include <QBuffer>
-#include <QFile>
-#include <QImage>
-#include <QTemporaryDir>
-
-#include "exif_jpeg.h"
+#include "jpeg_encode.h"
 #include "main_window_fixture.h"
+#include "orientation_tag.h"
 #include "png_files.h"
+#include "test_folder.h"
 
 using duskline::Picture;
 
@@ -17,21 +15,11 @@ namespace {
 
 class OpenFileTest : public MainWindowTest {
   protected:
-    std::string write(const QString& name, const QByteArray& bytes) {
-        EXPECT_TRUE(dir.isValid());
-        const QString path = dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return QFile::encodeName(path).toStdString();
-    }
-    std::string write_png(const QString& name, uint32_t width, uint32_t height) {
-        const std::vector<uint8_t> png = duskline::test::one_colour_png(width, height, {9, 8, 7});
-        return write(name,
-                     QByteArray(reinterpret_cast<const char*>(png.data()), qsizetype(png.size())));
+    std::string write_png(const std::string& name, uint32_t width, uint32_t height) {
+        return folder.write(name, duskline::test::one_colour_png(width, height, {9, 8, 7}));
     }
 
-    QTemporaryDir dir;
+    duskline::test::TestFolder folder;
 };
 
 TEST_F(OpenFileTest, PictureFileIsShownFittedAsAfterAPaste) {
@@ -53,9 +41,12 @@ TEST_F(OpenFileTest, PictureFileIsShownFittedAsAfterAPaste) {
 // that turns it upright (6: a quarter turn clockwise).
 TEST_F(OpenFileTest, OrientationTagTurnsThePicture) {
     Tpd_form_probe& w = window();
-    QImage lying(400, 300, QImage::Format_RGB32);
-    lying.fill(QColor(200, 40, 40));
-    form()->open_picture_file(write("portrait.jpg", duskline::jpeg_with_orientation(lying, 6)));
+    Picture lying = Picture::uninitialised(400, 300);
+    for (int32_t y = 0; y < lying.height(); ++y)
+        std::fill_n(lying.mutable_row(y), lying.width(), 200u | 40u << 8 | 40u << 16);
+    const std::vector<uint8_t> jpeg = duskline::platform::encode_jpeg(lying, 95);
+    form()->open_picture_file(
+        folder.write("portrait.jpg", duskline::with_orientation_tag(jpeg, 6)));
 
     EXPECT_TRUE(modals.seen.empty());
     EXPECT_EQ(w.image_width(), 300);
@@ -64,9 +55,9 @@ TEST_F(OpenFileTest, OrientationTagTurnsThePicture) {
 
 TEST_F(OpenFileTest, FileThatGivesNoPictureLeavesTheSample) {
     Tpd_form_probe& w = window();
-    const std::string missing = QFile::encodeName(dir.filePath("gone.png")).toStdString();
-    const std::string text = write("notes.png", "a shopping list\n");
-    const std::string broken = write("broken.png", "\x89PNG\r\n\x1a\n and then nothing");
+    const std::string missing = folder.path("gone.png");
+    const std::string text = folder.write("notes.png", "a shopping list\n");
+    const std::string broken = folder.write("broken.png", "\x89PNG\r\n\x1a\n and then nothing");
     const std::string big = write_png("big.png", 1000, 800);
     const struct {
         std::string path;

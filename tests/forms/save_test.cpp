@@ -1,46 +1,38 @@
 // The picture saved to a file: PNG or JPEG by the name's extension, the
 // colour profile kept, the old file replaced whole or left whole, and the
-// reasons a save fails told. Qt's own file dialog (the offscreen platform
-// has no desktop dialog) is answered as a user would.
+// reasons a save fails told. The file dialogs (Qt's own on the offscreen
+// platform, the system's on Windows) are answered as a user would.
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <csignal>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#endif
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
-#include <QByteArray>
-
-#include "exif_jpeg.h"
+#include "jpeg_encode.h"
 #include "main_window_fixture.h"
 #include "orientation.h"
-#include "picture_decode.h"
+#include "orientation_tag.h"
+#include "picture_file.h"
 #include "picture_save.h"
 #include "png/test_profile.h"
 #include "png_files.h"
+#include "test_folder.h"
 
 using duskline::Picture;
 
 namespace {
 
+using duskline::test::file_bytes;
+
 class SaveTest : public MainWindowTest {
   protected:
-    void SetUp() override {
-        MainWindowTest::SetUp();
-        folder = std::filesystem::temp_directory_path() /
-                 ("duskline-save-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override {
-        std::filesystem::remove_all(folder);
-        MainWindowTest::TearDown();
-    }
-
     // Darkens the picture once and keeps it, with a colour profile.
     Picture darkened_with_profile() {
         Tpd_form_probe& w = window();
@@ -52,20 +44,14 @@ class SaveTest : public MainWindowTest {
         return w.working_bitmap;
     }
 
-    std::string path(const std::string& name) const { return (folder / name).string(); }
+    std::string path(const std::string& name) const { return folder.path(name); }
 
-    std::filesystem::path folder;
+    duskline::test::TestFolder folder;
 };
 
-std::vector<uint8_t> file_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
+// As the program reads a file it opens.
 Picture decoded(const std::string& path) {
-    const std::vector<uint8_t> bytes = file_bytes(path);
-    return duskline::platform::decode_picture(
-        QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+    return duskline::platform::read_picture_file(path);
 }
 
 // The mean difference of the channels of all pixels.
@@ -102,16 +88,15 @@ TEST_F(SaveTest, PngIsExactAndJpegCloseBothWithTheColourProfile) {
     // No message, and nothing left beside the files.
     for (const SeenModal& seen : modals.seen)
         EXPECT_FALSE(seen.message_box) << seen.text;
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
-                            std::filesystem::directory_iterator()),
-              3);
+    EXPECT_EQ(folder.count(), 3);
 }
 
 TEST_F(SaveTest, OverwritingKeepsTheOldFilesPermissionsAndAsksFirst) {
     Tpd_form_probe& w = window();
-    const std::string target = path("old.png");
-    std::ofstream(target) << "the old file";
+    const std::string target = folder.write("old.png", "the old file");
+#ifndef _WIN32
     ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+#endif
 
     // Declined, then accepted.
     modals.then(ModalWatch::choose_file(target));
@@ -124,16 +109,28 @@ TEST_F(SaveTest, OverwritingKeepsTheOldFilesPermissionsAndAsksFirst) {
     modals.then(ModalWatch::click("&Yes"));
     w.save_buttonClick();
     EXPECT_TRUE(decoded(target) == w.display_image.picture());
+#ifndef _WIN32
     struct stat status {};
     ASSERT_EQ(::stat(target.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0640u);
+#endif
 }
 
 TEST_F(SaveTest, FailuresSayWhyAndLeaveTheOldFileWhole) {
     Tpd_form_probe& w = window();
-    const std::string kept = path("kept.png");
-    std::ofstream(kept) << "the old file";
+    const std::string kept = folder.write("kept.png", "the old file");
 
+#ifdef _WIN32
+    // Another program has the file open and shares it for reading only.
+    const HANDLE held = CreateFileA(kept.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    modals.then(ModalWatch::choose_file(kept));
+    modals.then(ModalWatch::click("&Yes"));
+    w.save_buttonClick();
+    CloseHandle(held);
+    const std::string why = "you may not write that file, or another program has it open";
+#else
     // Writing stops after 1000 bytes, as on a disk with no room left.
     rlimit before{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
@@ -146,6 +143,8 @@ TEST_F(SaveTest, FailuresSayWhyAndLeaveTheOldFileWhole) {
     w.save_buttonClick();
     ::setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, old_handler);
+    const std::string why = "the file would be larger than the disk allows";
+#endif
 
     modals.then(ModalWatch::choose_file(path("picture.gif")));
     w.save_buttonClick();
@@ -155,15 +154,12 @@ TEST_F(SaveTest, FailuresSayWhyAndLeaveTheOldFileWhole) {
         if (seen.message_box && seen.title == "duskline")
             texts.push_back(seen.text);
     EXPECT_EQ(texts, (std::vector<std::string>{
-                         "error: the image could not be saved as kept.png: the file would be "
-                         "larger than the disk allows",
+                         "error: the image could not be saved as kept.png: " + why,
                          "error: the image can be saved as PNG (.png) or JPEG (.jpg) only",
                      }));
     EXPECT_EQ(file_bytes(kept).size(), std::string("the old file").size());
     // No temporary file left beside it.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
-                            std::filesystem::directory_iterator()),
-              1);
+    EXPECT_EQ(folder.count(), 1);
 }
 
 TEST(SavedFile, FormatByExtensionAndTheNameBesideTheOriginal) {
@@ -189,10 +185,8 @@ TEST(SavedFile, FormatByExtensionAndTheNameBesideTheOriginal) {
 
 TEST_F(SaveTest, APictureOpenedFromTheMenuIsOfferedBesideItsFile) {
     Tpd_form_probe& w = window();
-    const std::string original = path("harbour.png");
-    const std::vector<uint8_t> png = duskline::test::one_colour_png(300, 200, {40, 90, 140});
-    std::ofstream(original, std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    const std::string original =
+        folder.write("harbour.png", duskline::test::one_colour_png(300, 200, {40, 90, 140}));
 
     modals.then(ModalWatch::choose_file(original));
     w.open_buttonClick();
@@ -210,14 +204,13 @@ TEST_F(SaveTest, APictureOpenedFromTheMenuIsOfferedBesideItsFile) {
 
 TEST_F(SaveTest, ExifDataIsKeptWithTheOrientationUpright) {
     Tpd_form_probe& w = window();
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(qRgb(200, 100, 50));
-    const QByteArray jpeg = duskline::jpeg_with_orientation(image, 6); // a quarter clockwise
-    const std::string phone = path("phone.jpg");
-    std::ofstream(phone, std::ios::binary).write(jpeg.constData(), jpeg.size());
-    const auto* jpeg_bytes = reinterpret_cast<const uint8_t*>(jpeg.constData());
-    const duskline::ExifData original =
-        duskline::platform::jpeg_exif(jpeg_bytes, size_t(jpeg.size()));
+    Picture lying = Picture::uninitialised(40, 30);
+    for (int32_t y = 0; y < lying.height(); ++y)
+        std::fill_n(lying.mutable_row(y), lying.width(), 200u | 100u << 8 | 50u << 16);
+    const std::vector<uint8_t> jpeg = duskline::with_orientation_tag(
+        duskline::platform::encode_jpeg(lying, 95), 6); // a quarter clockwise
+    const std::string phone = folder.write("phone.jpg", jpeg);
+    const duskline::ExifData original = duskline::platform::jpeg_exif(jpeg.data(), jpeg.size());
     ASSERT_NE(original, nullptr);
     const std::vector<uint8_t> upright = duskline::platform::exif_upright(*original);
     ASSERT_NE(upright, *original);

@@ -52,6 +52,12 @@ void press_key(const platform::Control& control, Key key);
 // runs. For states the program's own handlers never let arise.
 void place_thumb_silently(platform::Slider& slider, int position);
 
+// Files dragged from a file manager and dropped on the middle of the window,
+// delivered as the system delivers such a drop (Qt: a drag entering with the
+// files' addresses, then the drop; Win32: WM_DROPFILES with the shell's
+// block of paths). Returns once the window has handled it.
+void drop_files(const platform::Form& window, const std::vector<std::string>& paths);
+
 // Runs action once, from the next message pass (the program's own, or the
 // event loop's).
 void at_next_message_pass(std::function<void()> action);

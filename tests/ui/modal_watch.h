@@ -18,7 +18,7 @@ enum class BoxIcon { none, stop, other };
 
 struct SeenModal {
     std::string title;
-    std::string text; // a message box's text, a file dialog's file (Qt); empty for other windows
+    std::string text; // a message box's text, a file dialog's file; empty for other windows
     BoxIcon icon = BoxIcon::none;
     std::vector<std::string> buttons;
     bool message_box = false;
@@ -34,8 +34,7 @@ class ModalWatch {
         bool close = false; // the close box
         std::string button; // or a click on this button
         int tabs = -1;      // or Tab pressed this often, then Enter (Qt only so far)
-        std::string
-            file; // or this path given to a file dialog, which is then accepted (Qt only so far)
+        std::string file;   // or this path given to a file dialog, which is then accepted
     };
 
     explicit ModalWatch(bool answer_with_escape = false);

@@ -4,12 +4,16 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QImage>
 #include <QMimeData>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include "application_object.h"
 #include "native.h"
@@ -79,6 +83,24 @@ void place_thumb_silently(platform::Slider& slider, int position) {
     QSlider* thumb = widget_as<QSlider>(slider);
     const QSignalBlocker block(thumb);
     thumb->setValue(position);
+}
+
+void drop_files(const platform::Form& window, const std::vector<std::string>& paths) {
+    QByteArray addresses;
+    for (const std::string& path : paths)
+        addresses += QUrl::fromLocalFile(QFile::decodeName(path.c_str())).toEncoded() + "\r\n";
+    QMimeData contents;
+    contents.setData("text/uri-list", addresses);
+    QWidget* shown = widget(window);
+    const QPoint middle(shown->width() / 2, shown->height() / 2);
+    const Qt::DropActions allowed = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(middle, allowed, &contents, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(shown, &enter);
+    // A window that refuses the drag as it enters is offered no drop.
+    if (!enter.isAccepted())
+        return;
+    QDropEvent drop(QPointF(middle), allowed, &contents, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(shown, &drop);
 }
 
 void at_next_message_pass(std::function<void()> action) {

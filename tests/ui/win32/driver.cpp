@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <shlobj.h>
 
 #include <chrono>
 #include <cstring>
@@ -173,6 +174,27 @@ void press_key(const platform::Control& control, Key key) {
 void place_thumb_silently(platform::Slider& slider, int position) {
     // Setting the track bar's position tells nobody.
     SendMessageW(hwnd(slider), TBM_SETPOS, TRUE, position);
+}
+
+void drop_files(const platform::Form& window, const std::vector<std::string>& paths) {
+    // As the shell builds it: the header, then each wide path ending in a
+    // null, and one more null after the last.
+    std::wstring names;
+    for (const std::string& path : paths)
+        names += platform::win32::wide(path) + L'\0';
+    names += L'\0';
+    const size_t size = sizeof(DROPFILES) + names.size() * sizeof(wchar_t);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+    auto* header = static_cast<DROPFILES*>(GlobalLock(block));
+    header->pFiles = sizeof(DROPFILES);
+    RECT area;
+    GetClientRect(hwnd(window), &area);
+    header->pt = {area.right / 2, area.bottom / 2};
+    header->fWide = TRUE;
+    std::memcpy(header + 1, names.data(), names.size() * sizeof(wchar_t));
+    GlobalUnlock(block);
+    // The window's DragFinish frees the block.
+    SendMessageW(hwnd(window), WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
 }
 
 void at_next_message_pass(std::function<void()> action) {

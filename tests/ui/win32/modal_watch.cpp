@@ -1,13 +1,16 @@
 // Win32: a timer on the user-interface thread, which ticks inside every modal
 // loop too, finds the thread's modal window that takes input: a message box
-// (the system's dialog class) or one of the program's dialogs (a modal frame).
-// It reads the texts and buttons that its child windows show, and answers
-// from the message loop.
+// (the system's dialog class, which the open and save dialogs share) or one
+// of the program's dialogs (a modal frame). It reads the texts and buttons
+// that its child windows show, and answers from the message loop: a file
+// dialog by typing the path into its file name field and pressing OK.
 #include "modal_watch.h"
 
 #include <windows.h>
 
 #include <commctrl.h>
+#include <commdlg.h>
+#include <dlgs.h>
 
 #include <functional>
 #include <memory>
@@ -34,8 +37,54 @@ std::string text_of(HWND window) {
     return platform::win32::narrow(text);
 }
 
-bool is_message_box(HWND window) {
+bool is_system_dialog(HWND window) {
     return class_of(window) == L"#32770";
+}
+
+// The open or save dialog's file name field (an edit, or the combo box
+// holding one), found by its identifier at any depth; null in other dialogs.
+HWND file_name_field(HWND dialog) {
+    HWND found = nullptr;
+    EnumChildWindows(
+        dialog,
+        [](HWND child, LPARAM result) -> BOOL {
+            const int id = GetDlgCtrlID(child);
+            if (id != cmb13 && id != edt1)
+                return TRUE;
+            *reinterpret_cast<HWND*>(result) = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+bool is_message_box(HWND window) {
+    return is_system_dialog(window) && file_name_field(window) == nullptr;
+}
+
+// The path the file dialog would give now: its folder and the name typed.
+std::string chosen_path(HWND dialog) {
+    std::wstring path(32768, L'\0');
+    const LRESULT length =
+        SendMessageW(dialog, CDM_GETFILEPATH, WPARAM(path.size()), LPARAM(path.data()));
+    if (length <= 0)
+        return {};
+    path.resize(wcslen(path.c_str()));
+    return platform::win32::narrow(path);
+}
+
+// As a user types the path into the name field and presses OK; the dialog
+// may ask about overwriting first.
+void type_in_file_name(HWND dialog, const std::string& path) {
+    const HWND field = file_name_field(dialog);
+    const HWND ok = GetDlgItem(dialog, IDOK);
+    if (field == nullptr || ok == nullptr) {
+        ADD_FAILURE() << "no file dialog";
+        SendMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return;
+    }
+    SetWindowTextW(field, platform::win32::wide(path).c_str());
+    SendMessageW(ok, BM_CLICK, 0, 0);
 }
 
 // The visible, enabled top-level window of this thread that is modal.
@@ -48,7 +97,7 @@ HWND find_modal() {
                 return TRUE;
             const bool modal_frame =
                 (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_DLGMODALFRAME) != 0;
-            if (!is_message_box(window) && !modal_frame)
+            if (!is_system_dialog(window) && !modal_frame)
                 return TRUE;
             *reinterpret_cast<HWND*>(result) = window;
             return FALSE;
@@ -136,6 +185,8 @@ class ModalWatch::Watcher {
         GetWindowRect(modal, &frame);
         s.frame = {frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top};
         s.message_box = is_message_box(modal);
+        if (is_system_dialog(modal) && !s.message_box)
+            s.text = chosen_path(modal); // the name it suggests
         HWND ok = nullptr;
         for (HWND child : visible_children(modal)) {
             const std::wstring kind = class_of(child);
@@ -163,8 +214,12 @@ class ModalWatch::Watcher {
         std::function<void()> answer;
         if (!watch_.answers.empty()) {
             answer = [modal, given = watch_.answers.front()] {
-                if (given.tabs >= 0 || !given.file.empty()) {
-                    ADD_FAILURE() << "keys and files as answers are not yet driven on Win32";
+                if (!given.file.empty()) {
+                    type_in_file_name(modal, given.file);
+                    return;
+                }
+                if (given.tabs >= 0) {
+                    ADD_FAILURE() << "keys as answers are not yet driven on Win32";
                     SendMessageW(modal, WM_SYSCOMMAND, SC_CLOSE, 0);
                     return;
                 }

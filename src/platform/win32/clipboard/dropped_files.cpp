@@ -61,6 +61,7 @@ CopiedFileAttempt picture_at(const std::filesystem::path& path, FileOrigin origi
     } catch (const std::length_error&) {
         throw_copied_file_out_of_memory(named, origin);
     }
+    file.clear(); // a file shorter than the start looked at ended the stream
     file.seekg(0);
     file.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
     if (!file || size_t(file.gcount()) != bytes.size())

@@ -1,5 +1,7 @@
 #include "encoded_picture.h"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -37,8 +39,11 @@ bool is_jpeg(const uint8_t* data, size_t size) {
 } // namespace
 
 bool has_known_signature(const uint8_t* data, size_t size) {
-    return png_size(data, size).has_value() || (size >= 2 && data[0] == 'B' && data[1] == 'M') ||
-           is_jpeg(data, size);
+    // A PNG's signature alone: a damaged PNG is a picture that cannot be read.
+    static constexpr uint8_t png_signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const bool png = size >= sizeof png_signature &&
+                     std::equal(std::begin(png_signature), std::end(png_signature), data);
+    return png || (size >= 2 && data[0] == 'B' && data[1] == 'M') || is_jpeg(data, size);
 }
 
 Picture decode_encoded_picture(const uint8_t* data, size_t size, OrientationTag orientation) {
@@ -48,6 +53,8 @@ Picture decode_encoded_picture(const uint8_t* data, size_t size, OrientationTag 
     if (!picture)
         picture = decode_with_wic(data, size);
     picture->set_colour_profile(embedded_colour_profile(data, size));
+    // WIC hands over pixels only: a photograph's EXIF data is read from its bytes.
+    picture->set_exif(jpeg_exif(data, size));
     if (orientation == OrientationTag::applied && is_jpeg(data, size)) {
         try {
             return oriented(*picture, jpeg_orientation(data, size));
