@@ -5,6 +5,9 @@
 #include <optional>
 #include <utility>
 
+#include "png_chunks.h"
+#include "png_exif.h"
+
 namespace duskline::platform {
 namespace {
 
@@ -117,6 +120,10 @@ ExifData jpeg_exif(const uint8_t* data, size_t size) {
         return nullptr;
     return std::make_shared<const std::vector<uint8_t>>(data + body->first,
                                                         data + body->first + body->second);
+}
+
+ExifData embedded_exif(const uint8_t* data, size_t size) {
+    return has_png_signature(data, size) ? png_exif(data, size) : jpeg_exif(data, size);
 }
 
 std::vector<uint8_t> exif_upright(const std::vector<uint8_t>& tiff) {

@@ -26,6 +26,10 @@ int jpeg_orientation(const uint8_t* data, size_t size);
 // other data and a JPEG without one.
 ExifData jpeg_exif(const uint8_t* data, size_t size);
 
+// The EXIF data of an encoded PNG (its eXIf chunk) or JPEG; null for other
+// data and a picture without any.
+ExifData embedded_exif(const uint8_t* data, size_t size);
+
 // The EXIF data with its orientation tag, if it has one, saying 1 (as
 // stored): for pixels that are already turned as the tag said.
 std::vector<uint8_t> exif_upright(const std::vector<uint8_t>& tiff);

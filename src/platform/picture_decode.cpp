@@ -11,9 +11,7 @@
 #include "embedded_colour_profile.h"
 #include "keyed_png.h"
 #include "pixel_layout.h"
-#include "png_chunks.h"
 #include "png_decode.h"
-#include "png_exif.h"
 
 namespace duskline::platform {
 namespace {
@@ -79,7 +77,7 @@ Picture with_embedded_profile(Picture picture, const QByteArray& bytes) {
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
     const auto size = size_t(bytes.size());
     picture.set_colour_profile(embedded_colour_profile(data, size));
-    picture.set_exif(has_png_signature(data, size) ? png_exif(data, size) : jpeg_exif(data, size));
+    picture.set_exif(embedded_exif(data, size));
     return picture;
 }
 

@@ -54,7 +54,7 @@ Picture decode_encoded_picture(const uint8_t* data, size_t size, OrientationTag 
         picture = decode_with_wic(data, size);
     picture->set_colour_profile(embedded_colour_profile(data, size));
     // WIC hands over pixels only: a photograph's EXIF data is read from its bytes.
-    picture->set_exif(jpeg_exif(data, size));
+    picture->set_exif(embedded_exif(data, size));
     if (orientation == OrientationTag::applied && is_jpeg(data, size)) {
         try {
             return oriented(*picture, jpeg_orientation(data, size));
