@@ -80,13 +80,7 @@ TEST_F(DropDataTest, FileFromAFileManagerIsTaken) {
     EXPECT_TRUE(outcome.dropped);
     EXPECT_TRUE(outcome.copied);
 
-    EXPECT_TRUE(modals.seen.empty());
-    EXPECT_EQ(w.image_width(), 300);
-    EXPECT_EQ(w.image_height(), 200);
-    EXPECT_EQ(w.display_image.bounds(), (Rect{67, 15, 825, 550}));
-    EXPECT_EQ(w.size_label.text(), "300 x 200   275%");
-    EXPECT_EQ(w.loaded_bitmap.pixel(5, 5), 9u | 8u << 8 | 7u << 16);
-    EXPECT_EQ(duskline::test::clipboard_text(), "left alone");
+    expect_dropped_photo_shown(w, modals);
 }
 
 // As a browser drags an image: the picture with its address and some HTML.

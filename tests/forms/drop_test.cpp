@@ -23,13 +23,7 @@ TEST_F(DropTest, FirstFileWithAPictureIsTaken) {
     duskline::test::drop_files(w.form, {notes, photo});
     duskline::test::let_messages_through();
 
-    EXPECT_TRUE(modals.seen.empty());
-    EXPECT_EQ(w.image_width(), 300);
-    EXPECT_EQ(w.image_height(), 200);
-    EXPECT_EQ(w.display_image.bounds(), (Rect{67, 15, 825, 550}));
-    EXPECT_EQ(w.size_label.text(), "300 x 200   275%");
-    EXPECT_EQ(w.loaded_bitmap.pixel(5, 5), 9u | 8u << 8 | 7u << 16);
-    EXPECT_EQ(duskline::test::clipboard_text(), "left alone");
+    expect_dropped_photo_shown(w, modals);
 }
 
 TEST_F(DropTest, FilesThatGiveNoPictureSayWhyAndChangeNothing) {

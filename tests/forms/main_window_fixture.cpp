@@ -35,6 +35,16 @@ void expect_failed_paste_changes_nothing(Tpd_form_probe& w, ModalWatch& modals, 
                                        [&] { click(w.paste_button); });
 }
 
+void expect_dropped_photo_shown(Tpd_form_probe& w, ModalWatch& modals) {
+    EXPECT_TRUE(modals.seen.empty());
+    EXPECT_EQ(w.image_width(), 300);
+    EXPECT_EQ(w.image_height(), 200);
+    EXPECT_EQ(w.display_image.bounds(), (Rect{67, 15, 825, 550}));
+    EXPECT_EQ(w.size_label.text(), "300 x 200   275%");
+    EXPECT_EQ(w.loaded_bitmap.pixel(5, 5), 9u | 8u << 8 | 7u << 16);
+    EXPECT_EQ(duskline::test::clipboard_text(), "left alone");
+}
+
 void expect_failed_load_changes_nothing(Tpd_form_probe& w, ModalWatch& modals, int64_t allocations,
                                         const std::string& message,
                                         const std::function<void()>& load) {

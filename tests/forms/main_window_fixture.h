@@ -51,6 +51,10 @@ void expect_failed_load_changes_nothing(Tpd_form_probe& w, ModalWatch& modals, i
                                         const std::string& message,
                                         const std::function<void()>& load);
 
+// The drop tests' photograph, a 300 x 200 picture of one colour (9, 8, 7),
+// taken in without a message, the clipboard's text "left alone" as it was.
+void expect_dropped_photo_shown(Tpd_form_probe& w, ModalWatch& modals);
+
 class MainWindowTest : public ::testing::Test {
   protected:
     void SetUp() override;

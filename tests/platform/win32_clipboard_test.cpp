@@ -23,6 +23,7 @@
 #include "dib_decode.h"
 #include "failure.h"
 #include "picture_limits.h"
+#include "platform/orientation_tag.h"
 #include "platform/test_pictures.h"
 #include "png_decode.h"
 #include "png_encode.h"
@@ -174,21 +175,10 @@ Bytes drop_of(const std::vector<std::wstring>& paths) {
     return drop;
 }
 
-// The sample photograph's JPEG, with an orientation tag when asked (an EXIF
-// segment after the JFIF header holding that one tag).
+// The sample photograph's JPEG, with an orientation tag when asked.
 Bytes sample_jpeg(int orientation = 0) {
     Bytes jpeg = file_bytes(DUSKLINE_SAMPLE_JPEG);
-    if (orientation == 0 || jpeg.size() < 6)
-        return jpeg;
-    const uint8_t exif[] = {0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0,
-                            'M',  'M',  0,    0x2A, 0,   0,   0,   8,   0, 1,
-                            0x01, 0x12, 0,    3,    0,   0,   0,   1,   0, uint8_t(orientation),
-                            0,    0,    0,    0,    0,   0};
-    size_t at = 2;
-    if (jpeg[2] == 0xFF && jpeg[3] == 0xE0)
-        at += 2 + (size_t(jpeg[4]) << 8 | jpeg[5]);
-    jpeg.insert(jpeg.begin() + std::ptrdiff_t(at), std::begin(exif), std::end(exif));
-    return jpeg;
+    return orientation == 0 ? jpeg : duskline::with_orientation_tag(std::move(jpeg), orientation);
 }
 
 // This program again, in a role of main(); null handles when it cannot start.
