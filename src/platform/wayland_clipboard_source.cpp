@@ -114,7 +114,7 @@ class ClipboardSource : public QObject {
 
   private:
     ClipboardSource(QObject* parent, wl_display* display, wl_seat* seat, wl_event_queue* queue,
-                    wl_registry* registry, wl_data_device_manager* manager);
+                    wl_registry* registry, wl_data_device_manager* manager, int wake_fd);
 
     void run();
     void take_offers();
@@ -185,23 +185,26 @@ ClipboardSource* ClipboardSource::create(QObject* parent) {
         },
         [](void*, wl_registry*, uint32_t) {}};
     wl_registry_add_listener(registry, &registry_listener, &manager);
-    if (wl_display_roundtrip_queue(display, queue) < 0 || manager == nullptr) {
+    // Wakes the handing-over thread for a new copy and when the program ends.
+    const int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wl_display_roundtrip_queue(display, queue) < 0 || manager == nullptr || wake < 0) {
         if (manager != nullptr)
             wl_data_device_manager_destroy(manager);
+        if (wake >= 0)
+            close(wake);
         wl_registry_destroy(registry);
         wl_event_queue_destroy(queue);
         return nullptr;
     }
-    return new ClipboardSource(parent, display, seat, queue, registry, manager);
+    return new ClipboardSource(parent, display, seat, queue, registry, manager, wake);
 }
 
 ClipboardSource::ClipboardSource(QObject* parent, wl_display* display, wl_seat* seat,
                                  wl_event_queue* queue, wl_registry* registry,
-                                 wl_data_device_manager* manager)
+                                 wl_data_device_manager* manager, int wake_fd)
     : QObject(parent), display_(display),
       display_on_queue_(static_cast<wl_display*>(wl_proxy_create_wrapper(display))), seat_(seat),
-      queue_(queue), registry_(registry), manager_(manager),
-      wake_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+      queue_(queue), registry_(registry), manager_(manager), wake_fd_(wake_fd) {
     wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(display_on_queue_), queue_);
     thread_ = std::thread([this] { run(); });
 }
@@ -218,8 +221,7 @@ ClipboardSource::~ClipboardSource() {
     wl_proxy_wrapper_destroy(display_on_queue_);
     wl_display_flush(display_);
     wl_event_queue_destroy(queue_);
-    if (wake_fd_ >= 0)
-        close(wake_fd_);
+    close(wake_fd_);
 }
 
 void ClipboardSource::offer(std::unique_ptr<PictureMimeData> data) {
@@ -242,8 +244,7 @@ const PictureMimeData* ClipboardSource::current() const {
 
 void ClipboardSource::wake() {
     const uint64_t one = 1;
-    if (wake_fd_ >= 0) [[maybe_unused]]
-        ssize_t written = write(wake_fd_, &one, sizeof one);
+    [[maybe_unused]] const ssize_t written = write(wake_fd_, &one, sizeof one);
 }
 
 void ClipboardSource::run() {
