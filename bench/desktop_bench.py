@@ -204,15 +204,31 @@ def main():
         # high as laid out).
         return desk.click(main_window, x, client_height() - (640 - top_in_layout) + 12)
 
+    def size_label():
+        # "6000 x 4000   5%" (at 724, 604 as laid out, 120 x 16), which the
+        # window writes last when it takes a picture; the window keeps its
+        # size when the picture fits the display as it is.
+        return main_window.get_image(724, client_height() - (640 - 604), 120, 16,
+                                     X.ZPixmap, 0xFFFFFFFF).data
+
     def paste(path, mime):
         offer = Offer(path, mime)
-        desk.drain()
-        before = main_window.get_geometry()
+        before = size_label()
         clicked = click_button(453, 594)
-        done = desk.wait_for(lambda e: e.type == X.ConfigureNotify and e.window == main_window
-                             and (e.width, e.height) != (before.width, before.height))
+        deadline = clicked + 60
+        seen, seen_at = before, clicked
+        while True:
+            now, at = size_label(), time.monotonic()
+            # A new label that stays, not a frame of the window's resize.
+            if now == seen and now != before:
+                break
+            if now != seen:
+                seen, seen_at = now, at
+            if at > deadline:
+                raise TimeoutError("the pasted picture's size never showed")
+            time.sleep(0.002)
         offer.end()
-        return done - clicked
+        return seen_at - clicked
 
     def go():
         desk.drain()
