@@ -124,7 +124,7 @@ class ClipboardSource : public QObject {
     void end_transfer(Transfer& transfer);
     void wake();
 
-    Source* source_of(wl_data_source* source);
+    std::vector<Source>::iterator source_of(wl_data_source* source);
     void send(wl_data_source* source, const char* type, int fd);
     void cancelled(wl_data_source* source);
     void device_offer(wl_data_device* device, wl_data_offer* offer);
@@ -381,15 +381,14 @@ void ClipboardSource::end_transfer(Transfer& t) {
     t.fd = -1;
 }
 
-Source* ClipboardSource::source_of(wl_data_source* source) {
-    const auto found = std::find_if(sources_.begin(), sources_.end(),
-                                    [source](const Source& s) { return s.source == source; });
-    return found != sources_.end() ? &*found : nullptr;
+std::vector<Source>::iterator ClipboardSource::source_of(wl_data_source* source) {
+    return std::find_if(sources_.begin(), sources_.end(),
+                        [source](const Source& s) { return s.source == source; });
 }
 
 void ClipboardSource::send(wl_data_source* source, const char* type, int fd) {
-    const Source* s = source_of(source);
-    if (s == nullptr) {
+    const auto s = source_of(source);
+    if (s == sources_.end()) {
         close(fd);
         return;
     }
@@ -407,8 +406,7 @@ void ClipboardSource::send(wl_data_source* source, const char* type, int fd) {
 // Another program took the clipboard, or the program lets go of it; the
 // transfers under way go on.
 void ClipboardSource::cancelled(wl_data_source* source) {
-    const auto found = std::find_if(sources_.begin(), sources_.end(),
-                                    [source](const Source& s) { return s.source == source; });
+    const auto found = source_of(source);
     if (found == sources_.end())
         return;
     wl_data_source_destroy(found->source);
