@@ -30,13 +30,13 @@ CopiedFileAttempt read_picture_in_file(const std::filesystem::path& path, const 
         file.open(path, std::ios::binary);
     if (!file.is_open())
         return problem(CopiedFileProblem::unopenable);
-    if (!decoder.reads(path))
-        return problem(CopiedFileProblem::not_a_picture);
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     if (error)
         return problem(CopiedFileProblem::unreadable_file);
     if (size > std::uintmax_t(max_picture_file_bytes))
         return problem(CopiedFileProblem::too_large_file);
+    if (!decoder.reads(path))
+        return problem(CopiedFileProblem::not_a_picture);
 
     std::vector<uint8_t> bytes;
     try {
