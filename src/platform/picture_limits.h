@@ -25,11 +25,12 @@ inline constexpr int64_t max_picture_side = 100'000;
 // uncompressed: 2 GiB for the largest picture. A PNG stored so adds a filter
 // byte a row (at most 100,000 rows), 5 bytes a deflate block of 64 KiB and
 // 12 bytes a chunk (under 4 MiB with chunks of 8 KiB or more); a JPEG takes
-// at most 6 bytes a pixel (libjpeg-turbo's own worst case, 4:4:4 at quality
-// 100), a BMP 4. Beside the pixels a file carries its colour profile, EXIF
-// data with their preview, XMP and text: 128 MiB leaves room for all of
-// them. Only spelling the pixels out as decimal text (plain PPM, XPM) takes
-// more, and no photograph of that size is kept so.
+// at most 6 bytes a pixel (the worst case libjpeg-turbo allows for when it
+// encodes, 4:4:4), a BMP 4. Beside the pixels a file carries its colour
+// profile, EXIF data with their preview, XMP and text: 128 MiB leaves room
+// for all of them. Only pixels spelt out as decimal text (plain PPM, XPM),
+// or a TIFF of 32-bit floating-point channels that Windows' own decoders
+// read, take more; no photograph of that size is kept so.
 inline constexpr int64_t max_picture_file_bytes = max_picture_pixels * 8 + (int64_t(128) << 20);
 
 // The limits in words, for the messages that refuse a picture: "the largest
