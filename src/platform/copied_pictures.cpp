@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "failure.h"
+#include "picture_limits.h"
 
 namespace duskline::platform {
 namespace {
@@ -37,6 +38,10 @@ std::string copied_file_message(CopiedFileProblem problem, const std::string& ad
         return the + "file is not a picture" + named;
     case CopiedFileProblem::unreadable_file:
         return the + "file could not be read" + named;
+    case CopiedFileProblem::too_large_file:
+        return the + "file is too large to hold a picture" + named +
+               "; pictures are read from files of up to " +
+               std::to_string(max_picture_file_bytes >> 20) + " MiB";
     case CopiedFileProblem::unreadable_picture:
         break;
     }
@@ -46,6 +51,16 @@ std::string copied_file_message(CopiedFileProblem problem, const std::string& ad
 void throw_copied_file_out_of_memory(const std::string& address, FileOrigin origin) {
     throw Failure("error: not enough memory to read the " + how_it_came(origin) + "file (" +
                   address + ")");
+}
+
+void throw_copied_picture_too_large(int64_t width, int64_t height, const std::string& address,
+                                    FileOrigin origin) {
+    // A file named at start is opened; a copied or dropped one is pasted.
+    const std::string verb = origin == FileOrigin::named ? "open" : "paste";
+    throw PictureTooLarge("error: the picture in the " + how_it_came(origin) + "file (" + address +
+                              ") is too large to " + verb + " (" + std::to_string(width) + " x " +
+                              std::to_string(height) + " pixels); " + picture_limits_text(),
+                          width, height);
 }
 
 Picture first_copied_picture(size_t count, const std::function<CopiedFileAttempt(size_t)>& attempt,

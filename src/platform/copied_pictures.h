@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@ enum class CopiedFileProblem {
     unopenable,         // no such file, a folder, or no right to read it
     not_a_picture,      // its first bytes are no picture format's
     unreadable_file,    // reading it failed part-way
+    too_large_file,     // larger than any allowed picture needs (max_picture_file_bytes)
     unreadable_picture, // a picture format, but it does not decode
 };
 
@@ -36,6 +38,13 @@ std::string copied_file_message(CopiedFileProblem problem, const std::string& ad
 // too large is.
 [[noreturn]] void throw_copied_file_out_of_memory(const std::string& address,
                                                   FileOrigin origin = FileOrigin::copied);
+
+// A picture found in a file but beyond the size limits: refused, and the
+// paste ends there, as for a picture on the clipboard; the message names the
+// file and the size the decoder found.
+[[noreturn]] void throw_copied_picture_too_large(int64_t width, int64_t height,
+                                                 const std::string& address,
+                                                 FileOrigin origin = FileOrigin::copied);
 
 // One address's outcome: its picture, or why there is none.
 struct CopiedFileAttempt {

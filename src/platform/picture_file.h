@@ -19,8 +19,9 @@ std::vector<std::string> program_arguments(int argc, char** argv);
 // gives it; never an option or an address) as paste reads a copied file: the
 // same decoders and size limits, turned by the camera's orientation tag, with
 // its colour profile. Throws a Failure naming the file when it cannot be
-// opened or read or holds no readable picture, PictureTooLarge beyond the
-// limits and PictureOutOfMemory when memory runs out.
+// opened or read, is larger than any allowed picture needs or holds no
+// readable picture, a PictureTooLarge naming it beyond the limits and
+// PictureOutOfMemory when memory runs out.
 Picture read_picture_file(const std::string& path);
 
 } // namespace duskline::platform

@@ -1,9 +1,11 @@
 // Files dragged from a file manager and dropped on the window are taken as a
 // paste takes copied files, without the clipboard: the first that holds a
 // readable picture. A drop during a run is refused.
+#include <filesystem>
 #include <string>
 
 #include "main_window_fixture.h"
+#include "picture_limits.h"
 #include "png_files.h"
 #include "test_folder.h"
 
@@ -32,6 +34,10 @@ TEST_F(DropTest, FilesThatGiveNoPictureSayWhyAndChangeNothing) {
     const std::string broken = folder.write("broken.jpg", "\xFF\xD8\xFF and then nothing");
     const std::string big =
         folder.write("big.png", duskline::test::one_colour_png(1000, 800, {1, 2, 3}));
+    const std::string huge =
+        folder.write("huge.png", duskline::test::png_stating_size(100'000, 100'000));
+    const std::string overlong = folder.write("overlong.jpg", "\xFF\xD8\xFF");
+    std::filesystem::resize_file(overlong, duskline::platform::max_picture_file_bytes + 1);
     const struct {
         std::vector<std::string> paths;
         int64_t allocations; // before memory runs out; -1: never
@@ -43,6 +49,17 @@ TEST_F(DropTest, FilesThatGiveNoPictureSayWhyAndChangeNothing) {
          "error: the picture in the dropped file could not be read (" + broken +
              "); nor is the other dropped address a readable picture on this computer."},
         {{big}, 0, "error: not enough memory to paste this picture (1000 x 800 pixels)"},
+        // A picture too large ends the drop, as on the clipboard: the files
+        // after it are not looked at.
+        {{huge, big},
+         -1,
+         "error: the picture in the dropped file (" + huge +
+             ") is too large to paste (100000 x 100000 pixels); the largest is 268 megapixels, at "
+             "most 100000 pixels on a side."},
+        {{overlong},
+         -1,
+         "error: the dropped file is too large to hold a picture (" + overlong +
+             "); pictures are read from files of up to 2176 MiB."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

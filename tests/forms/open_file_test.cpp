@@ -1,11 +1,13 @@
 // A picture file named when the program starts ("Open with", the command
 // line) is taken as a paste takes one, after the window is shown.
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "jpeg_encode.h"
 #include "main_window_fixture.h"
 #include "orientation_tag.h"
+#include "picture_limits.h"
 #include "png_files.h"
 #include "test_folder.h"
 
@@ -59,6 +61,12 @@ TEST_F(OpenFileTest, FileThatGivesNoPictureLeavesTheSample) {
     const std::string text = folder.write("notes.png", "a shopping list\n");
     const std::string broken = folder.write("broken.png", "\x89PNG\r\n\x1a\n and then nothing");
     const std::string big = write_png("big.png", 1000, 800);
+    const std::string huge =
+        folder.write("huge.png", duskline::test::png_stating_size(100'000, 100'000));
+    // A photograph's file with a tail beyond any picture's: sparse, it takes
+    // no room on the disk, and it is refused before a byte is read.
+    const std::string overlong = write_png("overlong.png", 300, 200);
+    std::filesystem::resize_file(overlong, duskline::platform::max_picture_file_bytes + 1);
     const struct {
         std::string path;
         int64_t allocations; // before memory runs out; -1: never
@@ -68,6 +76,13 @@ TEST_F(OpenFileTest, FileThatGivesNoPictureLeavesTheSample) {
         {text, -1, "error: the file is not a picture (" + text + ")"},
         {broken, -1, "error: the picture in the file could not be read (" + broken + ")"},
         {big, 0, "error: not enough memory to open this picture (1000 x 800 pixels)"},
+        {huge, -1,
+         "error: the picture in the file (" + huge +
+             ") is too large to open (100000 x 100000 pixels); the largest is 268 megapixels, at "
+             "most 100000 pixels on a side."},
+        {overlong, -1,
+         "error: the file is too large to hold a picture (" + overlong +
+             "); pictures are read from files of up to 2176 MiB."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);

@@ -55,6 +55,10 @@ std::vector<uint8_t> one_colour_png(uint32_t width, uint32_t height, Rgb colour)
     return png_file(width, height, 2, {}, row);
 }
 
+std::vector<uint8_t> png_stating_size(uint32_t width, uint32_t height) {
+    return png_file(width, height, 2, {}, {0}); // a filter byte a row, and nothing after it
+}
+
 std::vector<uint8_t> palette_png(uint32_t width, uint32_t height, const std::vector<Rgb>& palette) {
     std::vector<uint8_t> entries;
     for (const Rgb& colour : palette)

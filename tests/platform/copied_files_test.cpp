@@ -123,14 +123,16 @@ TEST_F(CopiedFiles, PictureOnTheClipboardWinsOverAddresses) {
     EXPECT_EQ(read_clipboard_picture(), on_clipboard);
 }
 
-TEST_F(CopiedFiles, TooLargeFileIsRefusedLikeAPictureOnTheClipboard) {
+TEST_F(CopiedFiles, TooLargePictureIsRefusedNamingItsFile) {
     QImage wide(100001, 1, QImage::Format_Mono); // 12.5 KB of pixels, beyond the side limit
     wide.fill(0);
     const QString path = dir.filePath("wide.png");
     ASSERT_TRUE(wide.save(path, "PNG"));
     offer("text/uri-list", url(path));
-    EXPECT_NE(failure_of_reading().find("is too large to paste (100001 x 1 pixels)"),
-              std::string::npos);
+    EXPECT_EQ(failure_of_reading(),
+              "error: the picture in the copied file (" + path.toStdString() +
+                  ") is too large to paste (100001 x 1 pixels); the largest is 268 megapixels, at "
+                  "most 100000 pixels on a side");
 }
 
 // Where the stored pixel (x, y) of a width x height picture is shown under

@@ -1,15 +1,15 @@
 #include "copied_files.h"
 
+#include <filesystem>
 #include <optional>
 #include <utility>
 
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 
 #include "copied_pictures.h"
-#include "failure.h"
 #include "picture_decode.h"
+#include "picture_file_reading.h"
 
 namespace duskline::platform {
 namespace {
@@ -51,32 +51,21 @@ CopiedFileAttempt picture_at(const QUrl& address, FileOrigin origin) {
 } // namespace
 
 CopiedFileAttempt picture_in_file(const QString& path, FileOrigin origin) {
-    const auto problem = [&](CopiedFileProblem kind) {
-        return CopiedFileAttempt{std::nullopt,
-                                 copied_file_message(kind, path.toStdString(), origin)};
-    };
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return problem(CopiedFileProblem::unopenable);
-    // Told by its first bytes, before the whole file is read.
-    if (QImageReader(&file).format().isEmpty())
-        return problem(CopiedFileProblem::not_a_picture);
-    file.seek(0);
-    QByteArray bytes;
-    try {
-        bytes = file.readAll();
-    } catch (const std::bad_alloc&) {
-        throw_copied_file_out_of_memory(path.toStdString(), origin);
-    }
-    if (file.error() != QFileDevice::NoError)
-        return problem(CopiedFileProblem::unreadable_file);
-    try {
-        return {decode_picture(bytes, OrientationTag::applied), {}};
-    } catch (const PictureTooLarge&) {
-        throw;
-    } catch (const Failure&) {
-        return problem(CopiedFileProblem::unreadable_picture);
-    }
+    const PictureFileDecoder decoder{
+        // Told by its first bytes, before the whole file is read.
+        [&](const std::filesystem::path&) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) && !QImageReader(&file).format().isEmpty();
+        },
+        [](const uint8_t* data, size_t size) {
+            // Decoded where it lies: the bytes are read only.
+            return decode_picture(
+                QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size)),
+                OrientationTag::applied);
+        }};
+    // File names are bytes in the system's encoding, which QFile knows.
+    return read_picture_in_file(QFile::encodeName(path).toStdString(), path.toStdString(), origin,
+                                decoder);
 }
 
 bool offers_addresses(const QMimeData& contents) {

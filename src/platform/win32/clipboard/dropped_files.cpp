@@ -2,13 +2,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <optional>
 
 #include "copied_pictures.h"
 #include "encoded_picture.h"
-#include "failure.h"
-#include "picture_limits.h"
+#include "picture_file_reading.h"
 #include "wic_decode.h"
 
 namespace duskline::platform::win32 {
@@ -33,46 +31,22 @@ bool is_elsewhere(const std::filesystem::path& path) {
 
 CopiedFileAttempt picture_at(const std::filesystem::path& path, FileOrigin origin) {
     const std::string named = utf8(path);
-    const auto problem = [&](CopiedFileProblem kind) {
-        return CopiedFileAttempt{std::nullopt, copied_file_message(kind, named, origin)};
-    };
     if (is_elsewhere(path))
-        return problem(CopiedFileProblem::elsewhere);
-    std::error_code error;
-    std::ifstream file;
-    if (std::filesystem::is_regular_file(path, error))
-        file.open(path, std::ios::binary);
-    if (!file.is_open())
-        return problem(CopiedFileProblem::unopenable);
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error)
-        return problem(CopiedFileProblem::unreadable_file);
-    // Told by its first bytes, or by what a decoder of the system's reads of
-    // it, before the whole file is read.
-    uint8_t start[64] = {};
-    file.read(reinterpret_cast<char*>(start), sizeof start);
-    if (!has_known_signature(start, size_t(file.gcount())) && !wic_reads_file(path.native()))
-        return problem(CopiedFileProblem::not_a_picture);
-    std::vector<uint8_t> bytes;
-    try {
-        bytes.resize(size_t(size));
-    } catch (const std::bad_alloc&) {
-        throw_copied_file_out_of_memory(named, origin);
-    } catch (const std::length_error&) {
-        throw_copied_file_out_of_memory(named, origin);
-    }
-    file.clear(); // a file shorter than the start looked at ended the stream
-    file.seekg(0);
-    file.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!file || size_t(file.gcount()) != bytes.size())
-        return problem(CopiedFileProblem::unreadable_file);
-    try {
-        return {decode_encoded_picture(bytes.data(), bytes.size(), OrientationTag::applied), {}};
-    } catch (const PictureTooLarge&) {
-        throw;
-    } catch (const Failure&) {
-        return problem(CopiedFileProblem::unreadable_picture);
-    }
+        return {std::nullopt, copied_file_message(CopiedFileProblem::elsewhere, named, origin)};
+    const PictureFileDecoder decoder{
+        // Told by its first bytes, or by what a decoder of the system's reads
+        // of it, before the whole file is read.
+        [](const std::filesystem::path& file_path) {
+            uint8_t start[64] = {};
+            std::ifstream file(file_path, std::ios::binary);
+            file.read(reinterpret_cast<char*>(start), sizeof start);
+            return has_known_signature(start, size_t(file.gcount())) ||
+                   wic_reads_file(file_path.native());
+        },
+        [](const uint8_t* data, size_t size) {
+            return decode_encoded_picture(data, size, OrientationTag::applied);
+        }};
+    return read_picture_in_file(path, named, origin, decoder);
 }
 
 } // namespace
