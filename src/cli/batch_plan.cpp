@@ -114,7 +114,8 @@ std::vector<PlannedFile> plan_batch(const CliOptions& options) {
         else if (!outputs.insert(fs::weakly_canonical(file.output, error).string()).second)
             file.refusal = "error: another input's result has the same name (" + file.output + ")";
         else if (!options.overwrite && fs::exists(fs::symlink_status(file.output, error)))
-            file.refusal = "error: the result exists; --overwrite replaces it (" + file.output + ")";
+            file.refusal =
+                "error: the result exists; --overwrite replaces it (" + file.output + ")";
     }
     return plan;
 }

@@ -57,7 +57,8 @@ constexpr Range colour_range{-neutral_colour_position, colour_slider_max - neutr
 constexpr Range jobs_range{1, 256, false};
 constexpr Range quality_range{1, 100, false};
 
-CliOptions options_from(const std::vector<std::string>& arguments, ParsedArguments::Action& action) {
+CliOptions options_from(const std::vector<std::string>& arguments,
+                        ParsedArguments::Action& action) {
     CliOptions options;
     bool options_ended = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
@@ -90,7 +91,8 @@ CliOptions options_from(const std::vector<std::string>& arguments, ParsedArgumen
         // "-jN" and "-oDIR" too, as short options go.
         std::string name = argument;
         std::optional<std::string> value;
-        if (const size_t equals = argument.find('='); argument[1] == '-' && equals != std::string::npos) {
+        if (const size_t equals = argument.find('=');
+            argument[1] == '-' && equals != std::string::npos) {
             name = argument.substr(0, equals);
             value = argument.substr(equals + 1);
         } else if (argument[1] != '-' && argument.size() > 2) {
@@ -105,9 +107,11 @@ CliOptions options_from(const std::vector<std::string>& arguments, ParsedArgumen
             return arguments[++i];
         };
         if (name == "--white") {
-            options.settings.white = number_in_range(name, take_value(range_text(guide_range)), guide_range);
+            options.settings.white =
+                number_in_range(name, take_value(range_text(guide_range)), guide_range);
         } else if (name == "--black") {
-            options.settings.black = number_in_range(name, take_value(range_text(guide_range)), guide_range);
+            options.settings.black =
+                number_in_range(name, take_value(range_text(guide_range)), guide_range);
         } else if (name == "--darken") {
             options.settings.darken =
                 neutral_darken_position +
@@ -119,7 +123,8 @@ CliOptions options_from(const std::vector<std::string>& arguments, ParsedArgumen
         } else if (name == "-j" || name == "--jobs") {
             options.jobs = number_in_range(name, take_value(range_text(jobs_range)), jobs_range);
         } else if (name == "--quality") {
-            options.quality = number_in_range(name, take_value(range_text(quality_range)), quality_range);
+            options.quality =
+                number_in_range(name, take_value(range_text(quality_range)), quality_range);
         } else if (name == "-o" || name == "--output") {
             options.out_dir = take_value("a folder");
             if (options.out_dir->empty())

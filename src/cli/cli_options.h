@@ -15,9 +15,9 @@ namespace duskline::cli {
 
 struct CliOptions {
     RunSettings settings;
-    std::vector<std::string> inputs;      // files and folders, in their order
-    std::optional<std::string> out_dir;   // -o
-    int jobs = 0;                         // -j; 0: one a core
+    std::vector<std::string> inputs;    // files and folders, in their order
+    std::optional<std::string> out_dir; // -o
+    int jobs = 0;                       // -j; 0: one a core
     std::optional<platform::SavedFormat> format;
     int quality = platform::saved_jpeg_quality;
     bool overwrite = false;

@@ -66,7 +66,8 @@ std::vector<uint8_t> file_bytes(const std::string& path) {
     }
     std::fclose(file);
     if (!read_fully)
-        throw Failure(copied_file_message(CopiedFileProblem::unreadable_file, path, FileOrigin::named));
+        throw Failure(
+            copied_file_message(CopiedFileProblem::unreadable_file, path, FileOrigin::named));
     return bytes;
 }
 
@@ -87,8 +88,8 @@ void write_result(const FileJob& job, const std::vector<uint8_t>& bytes,
     try {
         platform::write_file_atomically(job.output, bytes);
     } catch (const platform::FileNotWritten& error) {
-        throw ResultNotWritten("error: the result could not be written: " + std::string(error.what()) +
-                      " (" + job.output + ")");
+        throw ResultNotWritten("error: the result could not be written: " +
+                               std::string(error.what()) + " (" + job.output + ")");
     }
 }
 
@@ -235,9 +236,9 @@ void whole_picture(const FileJob& job, const std::vector<uint8_t>& bytes,
                    const std::atomic<bool>& stop) {
     Picture picture = platform::decode_picture_bytes(bytes.data(), bytes.size());
     const RunRows run = run_rows(job.settings, picture.height());
-    const RunEnd end = darken_from_white_line(
-        picture, run.start_row, run.start_row + run.ramp_length, run.darken_amount,
-        run.colour_factor, [&](int32_t) { return !stop; });
+    const RunEnd end = darken_from_white_line(picture, run.start_row,
+                                              run.start_row + run.ramp_length, run.darken_amount,
+                                              run.colour_factor, [&](int32_t) { return !stop; });
     if (end == RunEnd::stopped)
         throw Stopped{};
     write_result(job, platform::encoded_for_saving(picture, job.format, job.quality), stop);
@@ -249,8 +250,8 @@ void darken_file(const FileJob& job, const std::atomic<bool>& stop) {
     const std::vector<uint8_t> bytes = file_bytes(job.input);
     const platform::PictureKind kind = platform::picture_kind(bytes.data(), bytes.size());
     if (kind == platform::PictureKind::other)
-        throw Failure(copied_file_message(CopiedFileProblem::not_a_picture, job.input,
-                                          FileOrigin::named));
+        throw Failure(
+            copied_file_message(CopiedFileProblem::not_a_picture, job.input, FileOrigin::named));
     try {
         if (kind == platform::PictureKind::jpeg && job.format == platform::SavedFormat::jpeg &&
             platform::jpeg_orientation(bytes.data(), bytes.size()) == 1) {

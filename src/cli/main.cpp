@@ -40,8 +40,7 @@ void stop_on_interrupt() {
 }
 
 int misuse(const std::string& problem) {
-    std::fprintf(stderr,
-                 "duskline-cli: %s\nTry 'duskline-cli --help' for more information.\n",
+    std::fprintf(stderr, "duskline-cli: %s\nTry 'duskline-cli --help' for more information.\n",
                  problem.c_str());
     return 2;
 }
@@ -93,8 +92,8 @@ int main(int argc, char** argv) {
                 progress.failed(file.refusal);
                 continue;
             }
-            const FileJob job{file.input, file.output, file.format, options.quality,
-                              options.settings, threads_a_job};
+            const FileJob job{file.input,      file.output,      file.format,
+                              options.quality, options.settings, threads_a_job};
             try {
                 darken_file(job, stop_requested);
                 progress.written(file.output);
@@ -117,7 +116,8 @@ int main(int argc, char** argv) {
         thread.join();
 
     if (stop_requested) {
-        progress.finish("duskline-cli: stopped; the results written so far are whole, no other was begun");
+        progress.finish(
+            "duskline-cli: stopped; the results written are whole, none is left half-written");
         return 130;
     }
     progress.finish("");

@@ -14,10 +14,10 @@ inline constexpr int32_t darken_slider_max = 40;
 inline constexpr int32_t colour_slider_max = 30;
 
 struct RunSettings {
-    int32_t white = 2255;  // the white line's position, 0 .. guide_slider_max
-    int32_t black = 3700;  // the black line's
-    int32_t darken = 30;   // the darken slider's position, 0 .. darken_slider_max
-    int32_t colour = 20;   // the colour slider's, 0 .. colour_slider_max
+    int32_t white = 2255; // the white line's position, 0 .. guide_slider_max
+    int32_t black = 3700; // the black line's
+    int32_t darken = 30;  // the darken slider's position, 0 .. darken_slider_max
+    int32_t colour = 20;  // the colour slider's, 0 .. colour_slider_max
     friend bool operator==(const RunSettings&, const RunSettings&) = default;
 };
 

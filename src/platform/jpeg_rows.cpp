@@ -3,7 +3,7 @@
 #include <climits>
 #include <csetjmp>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include <jerror.h>
@@ -114,16 +114,56 @@ void JpegRowReader::read_row(uint32_t* pixels) {
     }
 }
 
+namespace {
+
+// The encoded bytes go into a vector of ours, grown a piece at a time:
+// jpeg_mem_dest's buffer is only handed back when the file is finished, so
+// a writer given up half-way could not free it.
+struct VectorDestination {
+    jpeg_destination_mgr base; // first member: libjpeg sees only this part
+    std::vector<uint8_t>* bytes;
+};
+
+constexpr size_t destination_piece = size_t(1) << 16;
+
+void start_destination(j_compress_ptr cinfo) {
+    auto* destination = reinterpret_cast<VectorDestination*>(cinfo->dest);
+    destination->bytes->resize(destination_piece);
+    destination->base.next_output_byte = destination->bytes->data();
+    destination->base.free_in_buffer = destination_piece;
+}
+
+boolean grow_destination(j_compress_ptr cinfo) {
+    auto* destination = reinterpret_cast<VectorDestination*>(cinfo->dest);
+    std::vector<uint8_t>& bytes = *destination->bytes;
+    const size_t used = bytes.size();
+    bool grown = true;
+    try {
+        bytes.resize(used + destination_piece);
+    } catch (const std::bad_alloc&) {
+        grown = false;
+    }
+    if (!grown) // the jump leaves no handler half-done behind it
+        ERREXIT(cinfo, JERR_OUT_OF_MEMORY);
+    destination->base.next_output_byte = bytes.data() + used;
+    destination->base.free_in_buffer = destination_piece;
+    return TRUE;
+}
+
+void end_destination(j_compress_ptr cinfo) {
+    auto* destination = reinterpret_cast<VectorDestination*>(cinfo->dest);
+    destination->bytes->resize(destination->bytes->size() - destination->base.free_in_buffer);
+}
+
+} // namespace
+
 struct JpegRowWriter::State {
     jpeg_compress_struct cinfo{};
     JumpingErrorManager errors{};
-    unsigned char* bytes = nullptr;
-    unsigned long size = 0;
+    VectorDestination destination{};
+    std::vector<uint8_t> bytes;
     std::vector<JSAMPLE> row;
-    ~State() {
-        jpeg_destroy_compress(&cinfo);
-        std::free(bytes); // jpeg_mem_dest's, grown with malloc
-    }
+    ~State() { jpeg_destroy_compress(&cinfo); }
 };
 
 JpegRowWriter::JpegRowWriter(int32_t width, int32_t height, int quality,
@@ -134,14 +174,19 @@ JpegRowWriter::JpegRowWriter(int32_t width, int32_t height, int quality,
     std::vector<JOCTET> exif_marker;
     if (!exif.empty() && exif.size() <= 65533 - 6) {
         static constexpr JOCTET name[] = {'E', 'x', 'i', 'f', 0, 0};
-        exif_marker.assign(name, name + sizeof name);
-        exif_marker.insert(exif_marker.end(), exif.begin(), exif.end());
+        exif_marker.resize(sizeof name + exif.size());
+        std::memcpy(exif_marker.data(), name, sizeof name);
+        std::memcpy(exif_marker.data() + sizeof name, exif.data(), exif.size());
     }
     s.row.resize(size_t(width) * 3);
     install(s.errors, s.cinfo.err);
     guarded(s.errors, encoding_failed, [&] {
         jpeg_create_compress(&s.cinfo);
-        jpeg_mem_dest(&s.cinfo, &s.bytes, &s.size);
+        s.destination.base.init_destination = start_destination;
+        s.destination.base.empty_output_buffer = grow_destination;
+        s.destination.base.term_destination = end_destination;
+        s.destination.bytes = &s.bytes;
+        s.cinfo.dest = &s.destination.base;
         s.cinfo.image_width = JDIMENSION(width);
         s.cinfo.image_height = JDIMENSION(height);
         s.cinfo.input_components = 3;
@@ -176,7 +221,7 @@ void JpegRowWriter::write_row(const uint32_t* pixels) {
 std::vector<uint8_t> JpegRowWriter::finish() {
     State& s = *state_;
     guarded(s.errors, encoding_failed, [&] { jpeg_finish_compress(&s.cinfo); });
-    return std::vector<uint8_t>(s.bytes, s.bytes + s.size);
+    return std::move(s.bytes);
 }
 
 } // namespace duskline::platform

@@ -21,8 +21,8 @@ bool jpeg_stated_size(const uint8_t* data, size_t size, int64_t& width, int64_t&
     while (at + 4 <= size && data[at] == 0xFF) {
         const uint8_t marker = data[at + 1];
         const size_t length = size_t(data[at + 2]) << 8 | data[at + 3];
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
-                           marker != 0xCC;
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame && at + 9 <= size && length >= 7) {
             height = int64_t(data[at + 5]) << 8 | data[at + 6];
             width = int64_t(data[at + 7]) << 8 | data[at + 8];

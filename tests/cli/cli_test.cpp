@@ -1,6 +1,9 @@
 // duskline-cli as users run it: the real program on real files, its output
 // compared byte for byte with what the window's open, GO and save give.
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -100,8 +103,8 @@ Picture noisy_picture(int32_t width, int32_t height) {
 
 // EXIF data holding one tag, the orientation.
 std::vector<uint8_t> exif_with_orientation(uint8_t orientation) {
-    return {'M', 'M', 0, 0x2A, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, orientation,
-            0,   0,   0, 0,    0, 0};
+    return {'M', 'M', 0, 0x2A, 0, 0, 0,           8, 0, 1, 0x01, 0x12, 0,
+            3,   0,   0, 0,    1, 0, orientation, 0, 0, 0, 0,    0,    0};
 }
 
 std::vector<uint8_t> display_p3_profile() {
@@ -116,10 +119,9 @@ Picture window_result(const fs::path& file, const RunSettings& settings) {
     const int32_t h = picture.height();
     const int32_t start = position_to_row(settings.white, h, guide_slider_max);
     const int32_t finish = position_to_row(settings.black, h, guide_slider_max);
-    darken_from_white_line(picture, start, finish,
-                           darken_amount_from(settings.darken, darken_slider_max),
-                           colour_factor_from(settings.colour, colour_slider_max),
-                           [](int32_t) { return true; });
+    darken_from_white_line(
+        picture, start, finish, darken_amount_from(settings.darken, darken_slider_max),
+        colour_factor_from(settings.colour, colour_slider_max), [](int32_t) { return true; });
     return picture;
 }
 
@@ -255,15 +257,17 @@ TEST_F(CliTest, ABadFileAmongGoodOnesFailsAloneAndTheFolderIsTaken) {
     write_bytes(folder_ / "shoot" / "two.png", encoded_for_saving(picture, SavedFormat::png));
     write_bytes(folder_ / "shoot" / "broken.jpg", {0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 0, 0});
     write_bytes(folder_ / "shoot" / "notes.png", {'h', 'e', 'l', 'l', 'o'});
-    write_bytes(folder_ / "shoot" / "sub" / "deeper.png", encoded_for_saving(picture, SavedFormat::png));
+    write_bytes(folder_ / "shoot" / "sub" / "deeper.png",
+                encoded_for_saving(picture, SavedFormat::png));
 
     const CliRun run = run_cli(folder_, {"-j", "2", "-o", "out", "shoot", "missing.png"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(names_in(folder_ / "out"),
               (std::vector<std::string>{"one-darkened.jpg", "two-darkened.png"}));
-    for (const char* message : {"error: the picture in the file could not be read (shoot/broken.jpg)",
-                                "error: the file is not a picture (shoot/notes.png)",
-                                "error: the file could not be opened (missing.png)"})
+    for (const char* message :
+         {"error: the picture in the file could not be read (shoot/broken.jpg)",
+          "error: the file is not a picture (shoot/notes.png)",
+          "error: the file could not be opened (missing.png)"})
         EXPECT_NE(run.errors.find(message), std::string::npos) << run.errors;
 }
 
@@ -273,7 +277,51 @@ TEST_F(CliTest, ProgressIsOneLineAFileWhenNotOnATerminal) {
     write_bytes(folder_ / "b.png", png);
     EXPECT_EQ(run_cli(folder_, {"-j", "1", "-o", "out", "a.png", "b.png"}).errors,
               "1/2 out/a-darkened.png\n2/2 out/b-darkened.png\n");
-    const CliRun quiet = run_cli(folder_, {"--quiet", "--overwrite", "-o", "out", "a.png", "c.png"});
+    const CliRun quiet =
+        run_cli(folder_, {"--quiet", "--overwrite", "-o", "out", "a.png", "c.png"});
     EXPECT_EQ(quiet.status, 1);
     EXPECT_EQ(quiet.errors, "error: the file could not be opened (c.png)\n");
+}
+
+// Ctrl+C once the first result is written: the run stops, each result there
+// is whole, and no temporary file is left.
+TEST_F(CliTest, InterruptLeavesOnlyWholeResults) {
+    const std::vector<uint8_t> jpeg = encode_jpeg(noisy_picture(1600, 1200), 90);
+    fs::create_directories(folder_ / "shoot");
+    for (int i = 0; i < 10; ++i)
+        write_bytes(folder_ / "shoot" / ("p" + std::to_string(i) + ".jpg"), jpeg);
+    int errors[2];
+    ASSERT_EQ(pipe(errors), 0);
+    const std::string out = (folder_ / "out").string();
+    const std::string shoot = (folder_ / "shoot").string();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(errors[1], STDERR_FILENO);
+        close(errors[0]);
+        close(errors[1]);
+        execl(DUSKLINE_CLI, DUSKLINE_CLI, "-j", "1", "-o", out.c_str(), shoot.c_str(), nullptr);
+        _exit(127);
+    }
+    close(errors[1]);
+    std::string text;
+    char c = 0;
+    while (text.find('\n') == std::string::npos && read(errors[0], &c, 1) == 1)
+        text += c;
+    kill(pid, SIGINT);
+    while (read(errors[0], &c, 1) == 1)
+        text += c;
+    close(errors[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+
+    ASSERT_TRUE(WIFEXITED(status)) << text;
+    EXPECT_EQ(WEXITSTATUS(status), 130) << text;
+    EXPECT_NE(text.find("stopped"), std::string::npos) << text;
+    const std::vector<std::string> names = names_in(folder_ / "out");
+    EXPECT_GE(names.size(), 1u);
+    EXPECT_LT(names.size(), 10u);
+    for (const std::string& name : names) {
+        EXPECT_NE(name[0], '.') << "a temporary file stayed: " << name;
+        EXPECT_EQ(read_picture_file((folder_ / "out" / name).string()).height(), 1200) << name;
+    }
 }
