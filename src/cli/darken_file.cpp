@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "atomic_file.h"
+#include "checked_int.h"
 #include "copied_pictures.h"
 #include "darkening_run.h"
 #include "embedded_colour_profile.h"
@@ -42,7 +43,7 @@ struct RunRows {
 RunRows run_rows(const RunSettings& settings, int32_t height) {
     const int32_t start = position_to_row(settings.white, height, guide_slider_max);
     const int32_t finish = position_to_row(settings.black, height, guide_slider_max);
-    return {start, finish - start, darken_amount_from(settings.darken, darken_slider_max),
+    return {start, sub32(finish, start), darken_amount_from(settings.darken, darken_slider_max),
             colour_factor_from(settings.colour, colour_slider_max)};
 }
 
@@ -178,7 +179,7 @@ void stream_jpeg(const FileJob& job, const std::vector<uint8_t>& bytes,
     const ExtendedPrecisionScope extended_precision;
     const auto darken = [&](uint32_t* pixels, int32_t row) {
         if (row >= run.start_row)
-            darken_row(pixels, width, row - run.start_row, run.ramp_length, run.darken_amount,
+            darken_row(pixels, width, sub32(row, run.start_row), run.ramp_length, run.darken_amount,
                        run.colour_factor);
     };
     if (job.threads < 2) {
@@ -236,9 +237,9 @@ void whole_picture(const FileJob& job, const std::vector<uint8_t>& bytes,
                    const std::atomic<bool>& stop) {
     Picture picture = platform::decode_picture_bytes(bytes.data(), bytes.size());
     const RunRows run = run_rows(job.settings, picture.height());
-    const RunEnd end = darken_from_white_line(picture, run.start_row,
-                                              run.start_row + run.ramp_length, run.darken_amount,
-                                              run.colour_factor, [&](int32_t) { return !stop; });
+    const RunEnd end = darken_from_white_line(
+        picture, run.start_row, add32(run.start_row, run.ramp_length), run.darken_amount,
+        run.colour_factor, [&](int32_t) { return !stop; });
     if (end == RunEnd::stopped)
         throw Stopped{};
     write_result(job, platform::encoded_for_saving(picture, job.format, job.quality), stop);
