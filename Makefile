@@ -18,7 +18,8 @@ test: build
 # The kernels and a whole run offscreen (and the display's repaint and a
 # whole run on screens at 100 % and 200 %), then paste, run and copy of a big
 # photograph in a real X server beside the machine's own tools (Xvfb, xclip,
-# libvips for the comparison), and its copy in a Wayland session.
+# libvips for the comparison), and its copy in a Wayland session; then
+# duskline-cli on a shoot of 20 photographs beside vips.
 bench: build
 	@scripts/install-deps.sh libvips-tools python3-xlib pngcheck
 	cmake --build $(BUILD) -j $(JOBS) --target duskline_bench
@@ -29,6 +30,7 @@ bench: build
 	        $(BUILD)/bench/duskline_bench --benchmark_filter='DisplayRepaint|WholeRun/show_progress:0'; \
 	done
 	bench/desktop_bench.sh $(BUILD)/src/duskline $(BUILD)/tests/e2e_picture_tool $(BUILD)/bench-pictures
+	bench/cli_bench.sh $(BUILD)/src/cli/duskline-cli $(BUILD)/tests/e2e_picture_tool $(BUILD)/bench-pictures
 	@echo "The same photograph's copy in a Wayland session (weston nested in Xvfb):"
 	scripts/with-xvfb.sh 1400x1000x24 /usr/bin/python3 bench/wayland_copy_bench.py \
 	    $(BUILD)/src/duskline $(BUILD)/tests/e2e_picture_tool $(BUILD)/bench-pictures/photo.png

@@ -62,6 +62,19 @@ else
 fi
 scripts/window-appears.sh "$program" "$class"
 
+# duskline-cli, with its manual page, darkens a photograph without a display.
+[ -f "$tree/usr/share/man/man1/duskline-cli.1.gz" ] || fail "no manual page for duskline-cli"
+cli=$tree/usr/bin/duskline-cli
+if $installing; then
+    [ "$(command -v duskline-cli)" = /usr/bin/duskline-cli ] || fail "duskline-cli is not /usr/bin/duskline-cli on the PATH"
+    cli=duskline-cli
+fi
+results=$(mktemp -d)
+env -u DISPLAY -u WAYLAND_DISPLAY "$cli" --quiet -o "$results" src/resources/sample.jpg ||
+    fail "duskline-cli could not darken the sample photograph"
+[ -s "$results/sample-darkened.jpg" ] || fail "duskline-cli wrote no sample-darkened.jpg"
+rm -rf "$results"
+
 if $installing; then
     apt-get remove -q -y duskline
     status=$(dpkg-query --show --showformat='${db:Status-Abbrev}' duskline 2>/dev/null) || true

@@ -13,6 +13,7 @@
 #include "picture_save.h"
 #include "pixel_storage.h"
 #include "readouts.h"
+#include "run_settings.h"
 #include "wait_cursor.h"
 
 using namespace duskline;
@@ -147,6 +148,21 @@ void Tpd_form::copy_buttonClick() {
     }
     ShowMessage("The image has been copied to " DUSKLINE_CLIPBOARD ".\r\r"
                 "It can now be pasted into any image editor program.");
+}
+
+// The sliders' settings as the command that darkens a whole shoot with them.
+void Tpd_form::copy_command_menuClick() {
+    const std::string command =
+        settings_command({start_trackbar->position(), finish_trackbar->position(),
+                          intensity_trackbar->position(), colour_trackbar->position()});
+    try {
+        platform::write_clipboard_text(command);
+    } catch (...) {
+        ShowMessage("error: unable to copy the settings to " DUSKLINE_CLIPBOARD);
+        return;
+    }
+    ShowMessage("The settings have been copied to " DUSKLINE_CLIPBOARD " as a command:\r\r" +
+                command);
 }
 
 void Tpd_form::help_buttonClick() {

@@ -15,8 +15,13 @@
 #include "layout.h"
 #include "readouts.h"
 #include "resources.h"
+#include "run_settings.h"
 #include "strengths.h"
 
+using duskline::colour_slider_max;
+using duskline::darken_slider_max;
+using duskline::guide_slider_max;
+using duskline::RunSettings;
 using duskline::platform::Anchor;
 using duskline::platform::CheckBox;
 using duskline::platform::Colour;
@@ -119,12 +124,12 @@ void Tpd_form::create_controls() {
                                     silver, TextAlign::left_top);
     keep_at_bottom(*size_label, Anchor::left_bottom);
 
-    start_trackbar =
-        make_unique<Slider>(*this, Rect{0, 0, 26, 580}, Orientation::vertical, 5000, 2255, false);
-    finish_trackbar =
-        make_unique<Slider>(*this, Rect{934, 0, 26, 580}, Orientation::vertical, 5000, 3700, false);
-    intensity_trackbar =
-        make_unique<Slider>(*this, Rect{8, 588, 200, 30}, Orientation::horizontal, 40, 30, true);
+    start_trackbar = make_unique<Slider>(*this, Rect{0, 0, 26, 580}, Orientation::vertical,
+                                         guide_slider_max, RunSettings{}.white, false);
+    finish_trackbar = make_unique<Slider>(*this, Rect{934, 0, 26, 580}, Orientation::vertical,
+                                          guide_slider_max, RunSettings{}.black, false);
+    intensity_trackbar = make_unique<Slider>(*this, Rect{8, 588, 200, 30}, Orientation::horizontal,
+                                             darken_slider_max, RunSettings{}.darken, true);
     keep_at_bottom(*intensity_trackbar, Anchor::left_bottom);
 
     restore_button = make_unique<PushButton>(*this, Rect{850, 600, 58, 22}, "restore", arial(13));
@@ -149,8 +154,8 @@ void Tpd_form::create_controls() {
     progress_panel->hide();
     cancel_button->hide();
 
-    colour_trackbar =
-        make_unique<Slider>(*this, Rect{210, 588, 160, 30}, Orientation::horizontal, 30, 20, true);
+    colour_trackbar = make_unique<Slider>(*this, Rect{210, 588, 160, 30}, Orientation::horizontal,
+                                          colour_slider_max, RunSettings{}.colour, true);
     keep_at_bottom(*colour_trackbar, Anchor::left_bottom);
 
     show_progress_checkbox = make_unique<CheckBox>(*this, Rect{810, 572, 20, 20}, true, arial(13));
@@ -200,6 +205,7 @@ void Tpd_form::connect_handlers() {
     picture_menu->add("paste new  image", "Ctrl+V", [this] { paste_buttonClick(); });
     picture_menu->add("copy image", "Ctrl+C", [this] { copy_buttonClick(); });
     picture_menu->add("save image...", "Ctrl+S", [this] { save_buttonClick(); });
+    picture_menu->add("copy settings as command", "", [this] { copy_command_menuClick(); });
     // The check box's caption is a label of its own; a click on it toggles
     // the box as a caption does.
     Label1->on_click = [this] {

@@ -65,6 +65,7 @@ class Tpd_form : public duskline::platform::Form {
     // button of their own.
     void open_buttonClick();
     void save_buttonClick();
+    void copy_command_menuClick();
 
     // Places the display, the side sliders and the guide lines along the
     // display's size, and writes the size read-out.

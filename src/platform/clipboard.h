@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <new>
+#include <string>
 
 #include "picture.h"
 #include "picture_limits.h"
@@ -30,5 +31,9 @@ Picture read_clipboard_picture();
 // Empties the clipboard and puts the picture on it; throws a Failure unless
 // the clipboard then really holds it.
 void write_clipboard_picture(const Picture& picture);
+
+// Empties the clipboard and puts the text (UTF-8) on it, as plain text;
+// throws a Failure unless the clipboard then holds it.
+void write_clipboard_text(const std::string& text);
 
 } // namespace duskline::platform

@@ -34,12 +34,13 @@ std::string darkened_file_name(const std::string& path) {
     return stem + "-darkened" + extension;
 }
 
-std::vector<uint8_t> encoded_for_saving(const Picture& picture, SavedFormat format) {
+std::vector<uint8_t> encoded_for_saving(const Picture& picture, SavedFormat format,
+                                        int jpeg_quality) {
     // The pixels stand as a viewer shows them: the EXIF data says so.
     const std::vector<uint8_t> exif =
         picture.exif() != nullptr ? exif_upright(*picture.exif()) : std::vector<uint8_t>();
     if (format == SavedFormat::jpeg)
-        return encode_jpeg(picture, saved_jpeg_quality, exif);
+        return encode_jpeg(picture, jpeg_quality, exif);
     PngOptions options;
     options.exif = &exif;
     return png_file_bytes(picture, options);

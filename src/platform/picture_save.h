@@ -27,7 +27,8 @@ std::optional<SavedFormat> saved_format_for(const std::string& path);
 // or JPEG gives a PNG ("scan.tif": "scan-darkened.png").
 std::string darkened_file_name(const std::string& path);
 
-// Throws std::bad_alloc when memory runs out.
-std::vector<uint8_t> encoded_for_saving(const Picture& picture, SavedFormat format);
+// jpeg_quality (1 to 100) for JPEG. Throws std::bad_alloc when memory runs out.
+std::vector<uint8_t> encoded_for_saving(const Picture& picture, SavedFormat format,
+                                        int jpeg_quality = saved_jpeg_quality);
 
 } // namespace duskline::platform

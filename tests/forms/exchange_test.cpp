@@ -30,6 +30,35 @@ TEST_F(MainWindowTest, PasteWithoutAPictureChangesNothing) {
     EXPECT_EQ(w.form.client_width(), 960);
 }
 
+// The picture menu's "copy settings as command": the sliders as duskline-cli's
+// options, as plain text another program pastes.
+TEST_F(MainWindowTest, CopySettingsAsCommandPutsTheSlidersOnTheClipboard) {
+    Tpd_form_probe& w = window();
+    struct Case {
+        int white, black, darken, colour;
+        std::string command;
+    };
+    const Case cases[] = {
+        {2255, 3700, 30, 20, "duskline-cli --white 2255 --black 3700 --darken +10 --colour +5"},
+        {0, 5000, 0, 15, "duskline-cli --white 0 --black 5000 --darken -20 --colour 0"},
+        {4999, 5000, 40, 0, "duskline-cli --white 4999 --black 5000 --darken +20 --colour -15"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        w.start_trackbar.set_position(c.white);
+        w.finish_trackbar.set_position(c.black);
+        w.intensity_trackbar.set_position(c.darken);
+        w.colour_trackbar.set_position(c.colour);
+        modals.seen.clear();
+        w.copy_command_menuClick();
+        EXPECT_EQ(duskline::test::clipboard_text(), c.command);
+        ASSERT_EQ(modals.seen.size(), 1u);
+        // The message shows the command as its last line.
+        EXPECT_TRUE(modals.seen[0].text.ends_with(c.command)) << modals.seen[0].text;
+        EXPECT_NE(modals.seen[0].text.find("copied to"), std::string::npos);
+    }
+}
+
 TEST_F(MainWindowTest, PasteSquarePictureStandsInTheMiddleOfTheWindow) {
     Tpd_form_probe& w = window();
     put_picture_on_clipboard(1000, 1000);

@@ -70,6 +70,7 @@ class Tpd_form_probe {
     void go_buttonClick() { form.go_buttonClick(); }
     void save_buttonClick() { form.save_buttonClick(); }
     void open_buttonClick() { form.open_buttonClick(); }
+    void copy_command_menuClick() { form.copy_command_menuClick(); }
 };
 
 // A control's size and place, for comparisons.

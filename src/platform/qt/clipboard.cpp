@@ -14,6 +14,7 @@ namespace duskline::platform {
 namespace {
 
 const char* const unwritable_message = "error: the picture could not be put on the clipboard";
+const char* const unwritable_text_message = "error: the text could not be put on the clipboard";
 
 const QMimeData* clipboard_contents() {
     if (const PictureMimeData* own = picture_on_wayland_clipboard())
@@ -51,6 +52,16 @@ void write_clipboard_picture(const Picture& picture) {
         held->picture().height() != picture.height() ||
         !held->hasFormat(QStringLiteral("image/png")))
         throw Failure(unwritable_message);
+}
+
+void write_clipboard_text(const std::string& text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard == nullptr)
+        throw Failure(unwritable_text_message);
+    const QString wanted = QString::fromStdString(text);
+    clipboard->setText(wanted);
+    if (clipboard->text() != wanted)
+        throw Failure(unwritable_text_message);
 }
 
 } // namespace duskline::platform

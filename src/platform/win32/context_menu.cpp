@@ -62,7 +62,8 @@ ContextMenu::~ContextMenu() = default;
 
 void ContextMenu::add(const std::string& text, const std::string& keys,
                       std::function<void()> handler) {
-    native_->commands.push_back({win32::wide(text + "\t" + keys), std::move(handler)});
+    native_->commands.push_back(
+        {win32::wide(keys.empty() ? text : text + "\t" + keys), std::move(handler)});
 }
 
 } // namespace duskline::platform

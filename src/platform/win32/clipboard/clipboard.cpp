@@ -120,4 +120,30 @@ void write_clipboard_picture(const Picture& picture) {
     win32::offer_on_clipboard(picture);
 }
 
+void write_clipboard_text(const std::string& text) {
+    const auto fail = [] { throw Failure("error: the text could not be put on the clipboard"); };
+    // CF_UNICODETEXT: UTF-16 with its terminating zero, in movable memory
+    // that the clipboard owns once it is set.
+    const int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
+    if (units <= 0 && !text.empty())
+        fail();
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (size_t(units) + 1) * sizeof(wchar_t));
+    if (memory == nullptr)
+        fail();
+    auto* target = static_cast<wchar_t*>(GlobalLock(memory));
+    if (target == nullptr) {
+        GlobalFree(memory);
+        fail();
+    }
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), target, units);
+    target[units] = L'\0';
+    GlobalUnlock(memory);
+    const OpenClipboardScope clipboard;
+    if (!clipboard.open() || !EmptyClipboard() ||
+        SetClipboardData(CF_UNICODETEXT, memory) == nullptr) {
+        GlobalFree(memory);
+        fail();
+    }
+}
+
 } // namespace duskline::platform
