@@ -220,6 +220,8 @@ def copies_and_drops(session, program, work, active, main_window, rounds=3):
         shown = session.settled(with_peer, f"the GTK program's window gone (round {round})")
         session.wait_active(active, main_window)
         alive(f"after the drop (round {round})")
+        # As it stands now, the main window's title bar lit again.
+        shown = session.settled(None, f"the main window with the keyboard (round {round})")
     log = open(os.path.join(work, "program.log"), errors="replace").read()
     if "fatal error" in log or "not a valid new object id" in log:
         raise Failed("the program's connection to the compositor failed")
@@ -296,6 +298,7 @@ def main():
                                   "wl-copy.log", stdin=f)
         wait_until("wl-copy offering the PNG", lambda: session.paste_bytes() == png, 30,
                    interval=0.2)
+        session.wait_active(before, main_window)
         session.keys("Control_L", "v")
         pasted = session.settled(shown, "the pasted picture showing")
         main_window = session.changed(session.desktop, pasted)
