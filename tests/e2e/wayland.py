@@ -63,6 +63,10 @@ class Session:
         # and away from where windows open.
         xtest.fake_input(self.d, X.MotionNotify, x=OUTPUT[0] - 10, y=OUTPUT[1] - 10)
         self.d.sync()
+        # The output is black until weston's shell has drawn the desktop's
+        # background: on a busy machine, for long enough to look settled.
+        wait_until("weston's desktop drawn", lambda: any(
+            self.shot()[channel::4].strip(b"\0") for channel in range(3)), 60, interval=0.1)
         self.desktop = self.settled(None, "weston's desktop")
 
     def start(self, args, log, env=None, stdin=subprocess.DEVNULL):
