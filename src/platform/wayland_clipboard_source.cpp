@@ -46,17 +46,17 @@ SharedData shared(std::unique_ptr<PictureMimeData> data) {
     return SharedData(data.release(), [](PictureMimeData* d) { d->deleteLater(); });
 }
 
-// The bytes of a format that only the user-interface thread encodes (Qt's
-// image writers, and the PNG again when the encoder found no memory).
-std::shared_future<QByteArray> bytes_from_ui_thread(const SharedData& data, const QString& type) {
+// The PNG encoded again on the user-interface thread, when the encoder
+// found no memory.
+std::shared_future<QByteArray> png_from_ui_thread(const SharedData& data) {
     auto promise = std::make_shared<std::promise<QByteArray>>();
     std::shared_future<QByteArray> bytes = promise->get_future().share();
     QMetaObject::invokeMethod(
         qGuiApp,
-        [promise, data, type] {
+        [promise, data] {
             QByteArray encoded;
             try {
-                encoded = type == png_type ? data->png() : data->data(type);
+                encoded = data->png();
             } catch (const std::bad_alloc&) {
                 encoded.clear();
             }
@@ -92,14 +92,29 @@ struct Transfer {
     Clock::time_point last_progress = Clock::now();
 };
 
-// A data source of the program's: the data it offers, and the data device
-// that put it on the clipboard, kept until the compositor has answered.
+// A data source of the program's: the data it offers, and the offers that
+// the compositor made on the device that put it on the clipboard.
 struct Source {
     wl_data_source* source = nullptr;
     SharedData data;
-    wl_data_device* device = nullptr;
-    wl_callback* answered = nullptr;
     std::vector<wl_data_offer*> device_offers;
+};
+
+// A data device that put a source on the clipboard, from then until the
+// compositor has forgotten it. The compositor may make an offer on a device
+// at any moment (whenever the keyboard moves to another window, say, as
+// when the copy's message opens), and libwayland-client 1.21 drops an
+// offer that comes for a device already let go of without noting the new
+// object's number: the next object the compositor makes then ends the
+// connection. So the device goes in steps: once the compositor has dealt
+// with the selection, it is asked to release the device, while the program
+// keeps listening to it; once the compositor has answered that too, nothing
+// more can come for it, and the program lets go of it.
+struct Device {
+    wl_data_device* device = nullptr;
+    wl_data_source* source = nullptr; // null once that source has gone
+    wl_callback* answered = nullptr;  // the compositor's answer to the last step
+    bool released = false;
 };
 
 class ClipboardSource : public QObject {
@@ -129,6 +144,7 @@ class ClipboardSource : public QObject {
     void cancelled(wl_data_source* source);
     void device_offer(wl_data_device* device, wl_data_offer* offer);
     void answered(wl_callback* callback);
+    void await_answer(Device& device);
 
     static const wl_data_source_listener source_listener;
     static const wl_data_device_listener device_listener;
@@ -150,6 +166,7 @@ class ClipboardSource : public QObject {
 
     // The handing-over thread's own.
     std::vector<Source> sources_;
+    std::vector<Device> devices_;
     std::vector<Transfer> transfers_;
     std::thread thread_;
 };
@@ -267,7 +284,8 @@ void ClipboardSource::run() {
             while (!sources_.empty()) // the compositor then empties the clipboard
                 cancelled(sources_.front().source);
         }
-        if (ending_since && (transfers_.empty() || Clock::now() - *ending_since >= ending_at_most))
+        if (ending_since && ((transfers_.empty() && devices_.empty()) ||
+                             Clock::now() - *ending_since >= ending_at_most))
             break;
 
         while (wl_display_prepare_read_queue(display_, queue_) != 0)
@@ -313,6 +331,15 @@ void ClipboardSource::run() {
     transfers_.clear();
     while (!sources_.empty())
         cancelled(sources_.front().source);
+    // The program ends with devices the compositor has not answered for.
+    for (Device& d : devices_) {
+        wl_callback_destroy(d.answered);
+        if (d.released)
+            wl_data_device_destroy(d.device);
+        else
+            wl_data_device_release(d.device);
+    }
+    devices_.clear();
     wl_display_flush(display_);
 }
 
@@ -333,13 +360,16 @@ void ClipboardSource::put_on_clipboard(SharedData data, uint32_t serial) {
     wl_data_source_add_listener(s.source, &source_listener, this);
     for (const QString& format : s.data->formats())
         wl_data_source_offer(s.source, format.toUtf8().constData());
-    s.device = wl_data_device_manager_get_data_device(manager_, seat_);
-    wl_data_device_add_listener(s.device, &device_listener, this);
-    wl_data_device_set_selection(s.device, s.source, serial);
-    // The device goes once the compositor has dealt with the request:
-    // meanwhile it tells the device of the clipboard's new owner.
-    s.answered = wl_display_sync(display_on_queue_);
-    wl_callback_add_listener(s.answered, &answered_listener, this);
+    // A device of the program's own for the moment, not for its life: the
+    // compositor sends a drag to the newest device of a program, and that
+    // must be Qt's, which takes the drops.
+    Device d;
+    d.device = wl_data_device_manager_get_data_device(manager_, seat_);
+    d.source = s.source;
+    wl_data_device_add_listener(d.device, &device_listener, this);
+    wl_data_device_set_selection(d.device, s.source, serial);
+    await_answer(d);
+    devices_.push_back(d);
     sources_.push_back(std::move(s));
 }
 
@@ -351,7 +381,7 @@ bool ClipboardSource::serve(Transfer& t, Clock::time_point now) {
         if (t.bytes.isEmpty() && t.type == png_type && !t.asked_ui_thread) {
             // The encoder found no memory; there may be some again now.
             t.asked_ui_thread = true;
-            t.coming = bytes_from_ui_thread(t.data, t.type);
+            t.coming = png_from_ui_thread(t.data);
             return false;
         }
         if (t.bytes.isEmpty())
@@ -398,8 +428,7 @@ void ClipboardSource::send(wl_data_source* source, const char* type, int fd) {
     t.fd = fd;
     t.data = s->data;
     t.type = QString::fromUtf8(type);
-    t.coming =
-        t.type == png_type ? s->data->png_from_encoder() : bytes_from_ui_thread(s->data, t.type);
+    t.coming = t.type == png_type ? s->data->png_from_encoder() : s->data->encoding(t.type);
     transfers_.push_back(std::move(t));
 }
 
@@ -410,10 +439,9 @@ void ClipboardSource::cancelled(wl_data_source* source) {
     if (found == sources_.end())
         return;
     wl_data_source_destroy(found->source);
-    if (found->answered != nullptr)
-        wl_callback_destroy(found->answered);
-    if (found->device != nullptr)
-        wl_data_device_release(found->device);
+    for (Device& d : devices_)
+        if (d.source == source)
+            d.source = nullptr; // the device goes on to its end
     // The offers that the device was told of stand for sources that are no
     // longer on the clipboard, this one included; letting go of them now
     // cancels nothing.
@@ -428,29 +456,41 @@ void ClipboardSource::cancelled(wl_data_source* source) {
 }
 
 void ClipboardSource::device_offer(wl_data_device* device, wl_data_offer* offer) {
-    for (Source& s : sources_) {
-        if (s.device == device) {
-            s.device_offers.push_back(offer);
-            return;
-        }
+    const auto d = std::find_if(devices_.begin(), devices_.end(),
+                                [device](const Device& d) { return d.device == device; });
+    const auto s = d != devices_.end() ? source_of(d->source) : sources_.end();
+    if (s != sources_.end()) {
+        s->device_offers.push_back(offer);
+        return;
     }
-    // A device already released (it never is before its answer): the offer
-    // means nothing to the program.
+    // The device's source is no longer on the clipboard: the offer means
+    // nothing to the program.
     wl_data_offer_destroy(offer);
 }
 
+void ClipboardSource::await_answer(Device& d) {
+    d.answered = wl_display_sync(display_on_queue_);
+    wl_callback_add_listener(d.answered, &answered_listener, this);
+}
+
 void ClipboardSource::answered(wl_callback* callback) {
-    for (Source& s : sources_) {
-        if (s.answered != callback)
-            continue;
-        wl_callback_destroy(callback);
-        s.answered = nullptr;
-        // The compositor sends a drag to one data device of a program, and
-        // that must be Qt's, which takes the drops.
-        wl_data_device_release(s.device);
-        s.device = nullptr;
+    const auto d = std::find_if(devices_.begin(), devices_.end(),
+                                [callback](const Device& d) { return d.answered == callback; });
+    if (d == devices_.end())
+        return;
+    wl_callback_destroy(callback);
+    if (!d->released) {
+        // wl_data_device_release(), but the program still hears what the
+        // compositor sends the device until it has dealt with the release.
+        auto* proxy = reinterpret_cast<wl_proxy*>(d->device);
+        wl_proxy_marshal_flags(proxy, WL_DATA_DEVICE_RELEASE, nullptr, wl_proxy_get_version(proxy),
+                               0);
+        d->released = true;
+        await_answer(*d);
         return;
     }
+    wl_data_device_destroy(d->device); // the program's side alone: the device is gone
+    devices_.erase(d);
 }
 
 const wl_data_source_listener ClipboardSource::source_listener = {

@@ -12,15 +12,17 @@
 // thread of its own handles: it writes the bytes a piece at a time as each
 // receiver takes them, several receivers at once, and gives up on one that
 // takes nothing for 10 s. The PNG comes from the encoder that starts when
-// the picture is copied; the other formats (BMP, JPEG, ...) are still
-// encoded on the user-interface thread, once each, as Qt would, and then
-// written from this thread.
+// the picture is copied; the other formats (BMP, JPEG, ...) are encoded
+// once each, on a thread of their own, on their first request.
 //
-// A program takes the clipboard through a data device. Some compositors send
-// a drag to only one data device of a program, which must be Qt's, or drops
-// on the window would go nowhere; so the program makes a device of its own
-// only for the moment of taking the clipboard, and releases it once the
-// compositor has dealt with the request.
+// A program takes the clipboard through a data device. Compositors send a
+// drag to one data device of a program (weston to its newest), which must
+// be Qt's, or drops on the window would go nowhere; so the program makes a
+// device of its own only for the moment of taking the clipboard, and lets
+// go of it once the compositor has dealt with the request and then with the
+// device's release: until then the compositor may still make offers on it,
+// and an offer that came for a device already let go of would end the
+// program's connection.
 #pragma once
 
 #include <memory>

@@ -40,6 +40,10 @@
 #   quit     the moment the program takes the clipboard, then closing the
 #            program while the PNG is still being encoded: answered all the
 #            same (refused), not left waiting
+#   slow     a receiver that is slow but alive (a clipboard manager on a busy
+#            machine) takes each of the BMP's first pieces only 6 s after it
+#            came, then the PNG and the BMP at once (MULTIPLE), as slowly:
+#            the whole BMP each time, the PNG's picture
 #   manager  a clipboard manager saves the clipboard when the program closes:
 #            it gets the whole PNG (of a picture with a camera's noise, over
 #            16 MB) and the BMP
@@ -110,11 +114,11 @@ in=$work/in.png
 expected=$work/in.png # what the program is given, as the reader sees it
 # The scenarios where the program takes an empty clipboard with a large copy.
 large=""
-case $scenario in large | restart | shared | dated | quit | manager) large=1 ;; esac
+case $scenario in large | restart | shared | dated | quit | manager | slow) large=1 ;; esac
 peer() { /usr/bin/python3 "$here/xlib_peer.py" "$@"; }
 
 case $scenario in
-xclip | profile | large | restart | shared | dated | quit | manager)
+xclip | profile | large | restart | shared | dated | quit | manager | slow)
     if [ "$scenario" = manager ]; then # a PNG over 16 MB, the most Qt sends at once
         "$tool" make "$in" 4000 3000 noisy
     elif [ -n "$large" ]; then
@@ -284,6 +288,11 @@ shared)
     "$tool" same-pixels "$out" "$work/shared.bmp" || fail "the BMP is not the PNG's picture"
     ;;
 dated) peer dated "$before_copy" "$out" || fail "the request's date was not respected" ;;
+slow)
+    peer slow "$work/slow.bmp" || fail "a slow receiver did not get the whole BMP"
+    out=$work/slow.bmp.png
+    "$tool" same-pixels "$out" "$work/slow.bmp" || fail "the slowly read BMP is not the PNG's picture"
+    ;;
 manager)
     peer close "$main"
     wait_for_end

@@ -7,6 +7,10 @@ click another's window; the keys reach weston through its X window).
   drop     after a copy (Ctrl+C), which must leave drags to Qt, a GTK 3
            program on Wayland drags a file onto the window: taken as a
            copy, and the picture shows
+  again    copy, close the message, copy again, drag a file in, three
+           times over: the compositor tells the program of the clipboard
+           whenever the keyboard moves (the message opening and closing),
+           and the program must take every such word and stay alive
   paste    wl-copy offers a PNG; Ctrl+V; Ctrl+C: wl-paste reads back the
            same pixels, and the copy message stands over the main window
   stalled  a reader that takes a little of the PNG and then stops reading
@@ -59,6 +63,10 @@ class Session:
         # and away from where windows open.
         xtest.fake_input(self.d, X.MotionNotify, x=OUTPUT[0] - 10, y=OUTPUT[1] - 10)
         self.d.sync()
+        # The output is black until weston's shell has drawn the desktop's
+        # background: on a busy machine, for long enough to look settled.
+        wait_until("weston's desktop drawn", lambda: any(
+            self.shot()[channel::4].strip(b"\0") for channel in range(3)), 60, interval=0.1)
         self.desktop = self.settled(None, "weston's desktop")
 
     def start(self, args, log, env=None, stdin=subprocess.DEVNULL):
@@ -176,6 +184,54 @@ class Session:
         return result.stdout if result.returncode == 0 else b""
 
 
+def copies_and_drops(session, program, work, active, main_window, rounds=3):
+    """Copies, closes the copy message, copies and closes again, then takes
+    a file dragged from a GTK program, rounds times over. active: a shot of
+    the main window with the keyboard, showing the window's picture as it
+    is. Returns a shot at the end."""
+    dragged = os.path.join(work, "dragged-again.png")
+    session.tool("make", dragged, "640", "480", "noisy")
+
+    def alive(what):
+        if program.poll() is not None:
+            raise Failed(f"the program ended ({program.returncode}) {what}")
+
+    shown = active
+    for round in range(1, rounds + 1):
+        for copy in ("a copy", "a second copy"):
+            session.keys("Control_L", "c")
+            boxed = session.settled(shown, f"the message of {copy} showing (round {round})")
+            session.keys("Return")
+            shown = session.settled(boxed, f"the message of {copy} closing (round {round})")
+            session.wait_active(active, main_window)
+            alive(f"after {copy} (round {round})")
+        peer_log = os.path.join(work, f"peer-again-{round}.log")
+        peer = session.start(["/usr/bin/python3", os.path.join(HERE, "gtk_peer.py"), "drag-file",
+                              dragged], os.path.basename(peer_log),
+                             env={**session.env, "GDK_BACKEND": "wayland"})
+        wait_until("the GTK program's window", lambda: "ready" in open(peer_log).read(), 30)
+        with_peer = session.settled(shown, f"the GTK program's window showing (round {round})")
+        source = session.changed(shown, with_peer, tallest_block=True)
+        start = ((source[0] + source[2]) // 2, (source[1] + source[3]) // 2)
+        target = ((3 * main_window[0] + main_window[2]) // 4, (main_window[1] + main_window[3]) // 2)
+        session.drag(start, target)
+        wait_until(f"the drop's end (round {round})",
+                   lambda: "dropped as" in open(peer_log).read(), 30)
+        if "dropped as GDK_ACTION_COPY" not in open(peer_log).read():
+            raise Failed(f"the drop of round {round} was not taken: " + open(peer_log).read())
+        peer.kill()
+        peer.wait()
+        shown = session.settled(with_peer, f"the GTK program's window gone (round {round})")
+        session.wait_active(active, main_window)
+        alive(f"after the drop (round {round})")
+        # As it stands now, the main window's title bar lit again.
+        shown = session.settled(None, f"the main window with the keyboard (round {round})")
+    log = open(os.path.join(work, "program.log"), errors="replace").read()
+    if "fatal error" in log or "not a valid new object id" in log:
+        raise Failed("the program's connection to the compositor failed")
+    return shown
+
+
 def inside(inner, outer):
     cx, cy = (inner[0] + inner[2]) / 2, (inner[1] + inner[3]) / 2
     return outer[0] <= cx <= outer[2] and outer[1] <= cy <= outer[3]
@@ -233,6 +289,11 @@ def main():
         print("ok: after a copy, a file dragged from a GTK program on Wayland is taken as a copy: "
               "the program copies its pixels")
 
+        # again
+        shown = copies_and_drops(session, program, work, before, main_window)
+        print("ok: copy, close the message, copy again, drag a file in, three times over: "
+              "every drop taken, the program alive")
+
         # paste
         with open(picture, "rb") as f:
             png = f.read()
@@ -241,6 +302,7 @@ def main():
                                   "wl-copy.log", stdin=f)
         wait_until("wl-copy offering the PNG", lambda: session.paste_bytes() == png, 30,
                    interval=0.2)
+        session.wait_active(before, main_window)
         session.keys("Control_L", "v")
         pasted = session.settled(shown, "the pasted picture showing")
         main_window = session.changed(session.desktop, pasted)

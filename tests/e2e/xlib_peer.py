@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Programs on the other side of the X clipboard, at the protocol's level,
-for the end-to-end tests of how the program hands over its PNG.
+for the end-to-end tests of how the program hands over its picture.
 
   xlib_peer.py time                       prints the server's time now
   xlib_peer.py restart <out.png>          reads the PNG, gives up after a few
@@ -29,6 +29,13 @@ for the end-to-end tests of how the program hands over its PNG.
                                           and BMP when an owner asks it to
                                           save (SAVE_TARGETS); serves until
                                           ended
+  xlib_peer.py slow <out.bmp>             reads the BMP as a slow but live
+                                          receiver on a busy machine does:
+                                          takes each of the first pieces only
+                                          some seconds after it came; then the
+                                          PNG and the BMP at once (MULTIPLE),
+                                          the BMP as slowly; saves the BMP
+                                          and <out.bmp>.png
   xlib_peer.py close <window>             asks the window to close, as a
                                           window manager's close box does
 
@@ -49,6 +56,11 @@ from Xlib.protocol import event
 SILENCE_SECONDS = 5
 # Pieces read before a receiver gives up in "restart".
 PIECES_BEFORE_GIVING_UP = 3
+# How long "slow" leaves each of its first pieces before it takes it: longer
+# than a piece may wait in Qt's own transfers (5 s), well within the time a
+# sender should wait for a receiver that is still there.
+SLOW_PIECE_SECONDS = 6
+SLOW_PIECES = 2
 
 
 class Failed(Exception):
@@ -102,6 +114,16 @@ class Transfer:
         self.values = []  # when the answer is a list (of targets)
         self.size = None  # announced by INCR
         self.pieces = 0
+
+    def take_piece(self, value):
+        """A piece of the bytes announced (INCR); an empty one ends them."""
+        if len(value) == 0:
+            self.state = "done"
+            if len(self.data) != self.size:
+                raise Failed(f"announced {self.size} bytes, received {len(self.data)}")
+        else:
+            self.data += bytes(value)
+            self.pieces += 1
 
     def describe(self, peer):
         name = peer.display.get_atom_name(self.target)
@@ -167,15 +189,9 @@ def fetch(peer, window, transfers, when=X.CurrentTime, give_up_after_pieces=None
             reply = read(t)
             if reply is None:
                 continue
-            if len(reply.value) == 0:
-                t.state = "done"
-                if len(t.data) != t.size:
-                    raise Failed(f"announced {t.size} bytes, received {len(t.data)}")
-            else:
-                t.data += bytes(reply.value)
-                t.pieces += 1
-                if give_up_after_pieces is not None and t.pieces >= give_up_after_pieces:
-                    return
+            t.take_piece(reply.value)
+            if give_up_after_pieces is not None and t.pieces >= give_up_after_pieces:
+                return
 
 
 def save(path, data):
@@ -211,6 +227,96 @@ def restart(out_path):
         raise Failed("a new window with the old id got " + last.describe(peer))
     save(out_path, last.data)
     print(f"xlib_peer: asked again after giving up, twice: {len(last.data)} bytes each time")
+
+
+def take_slowly(peer, window, transfers, slow):
+    """Takes the pieces of transfers already announced (INCR, their
+    property deleted), those of slow as a slow receiver does: each of the
+    first SLOW_PIECES pieces only SLOW_PIECE_SECONDS after it came."""
+    while any(t.state == "pieces" for t in transfers):
+        while True:
+            try:
+                e = peer.next_event()
+            except TimeoutError:
+                raise Failed("the next piece did not come: "
+                             + "; ".join(t.describe(peer) for t in transfers))
+            t = next((t for t in transfers if t.state == "pieces"
+                      and e.type == X.PropertyNotify and e.window.id == window.id
+                      and e.atom == t.property and e.state == X.PropertyNewValue), None)
+            if t is not None:
+                break
+        if t is slow and t.pieces < SLOW_PIECES:
+            time.sleep(SLOW_PIECE_SECONDS)
+        reply = window.get_property(t.property, X.AnyPropertyType, 0, 1 << 28, True)
+        if reply is None:
+            continue  # taken with the last event's piece
+        t.take_piece(reply.value)
+
+
+def answer_to(peer, window, what):
+    while True:
+        try:
+            e = peer.next_event()
+        except TimeoutError:
+            raise Failed(f"no answer to the request for {what}")
+        if e.type == X.SelectionNotify and e.requestor.id == window.id:
+            return e
+
+
+def announced(peer, window, t):
+    """Reads the answer's property: the bytes, or the size to come (INCR)."""
+    reply = window.get_property(t.property, X.AnyPropertyType, 0, 1 << 28, True)
+    if reply is None:
+        raise Failed("the answer's property is not there: " + t.describe(peer))
+    if reply.property_type == peer.atom("INCR"):
+        t.size = reply.value[0]
+        t.state = "pieces"
+    else:
+        t.data += bytes(reply.value)
+        t.state = "done"
+
+
+def slow(out_path):
+    peer = Peer()
+    clipboard = peer.atom("CLIPBOARD")
+    png, bmp = peer.atom("image/png"), peer.atom("image/bmp")
+    window = peer.window()
+    # The BMP alone.
+    alone = Transfer(bmp, peer.atom("DUSKLINE_TEST_SLOW"))
+    window.convert_selection(clipboard, alone.target, alone.property, X.CurrentTime)
+    peer.display.flush()
+    if answer_to(peer, window, "the BMP").property == X.NONE:
+        raise Failed("the request for the BMP was refused")
+    announced(peer, window, alone)
+    if alone.state != "pieces":
+        raise Failed("the BMP did not come in pieces")
+    take_slowly(peer, window, [alone], alone)
+    # The PNG, the BMP and the time of the copy at once (MULTIPLE), as
+    # clipboard managers ask; the BMP taken slowly again.
+    pairs = [Transfer(png, peer.atom("DUSKLINE_TEST_MULTIPLE_PNG")),
+             Transfer(bmp, peer.atom("DUSKLINE_TEST_MULTIPLE_BMP")),
+             Transfer(peer.atom("TIMESTAMP"), peer.atom("DUSKLINE_TEST_MULTIPLE_TIME"))]
+    asked = peer.atom("DUSKLINE_TEST_MULTIPLE")
+    window.change_property(asked, peer.atom("ATOM_PAIR"), 32,
+                           [a for t in pairs for a in (t.target, t.property)])
+    window.convert_selection(clipboard, peer.atom("MULTIPLE"), asked, X.CurrentTime)
+    peer.display.flush()
+    if answer_to(peer, window, "several formats at once").property == X.NONE:
+        raise Failed("the request for several formats at once was refused")
+    answered = window.get_property(asked, X.AnyPropertyType, 0, 64, True)
+    for i, t in enumerate(pairs[:2]):
+        if answered is None or answered.value[2 * i] != t.target:
+            raise Failed("of several formats at once, one was refused: "
+                         + peer.display.get_atom_name(t.target))
+        announced(peer, window, t)
+    take_slowly(peer, window, pairs[:2], pairs[1])
+    if bytes(pairs[1].data) != bytes(alone.data):
+        raise Failed("the BMP of several formats at once is not the BMP asked for alone")
+    save(out_path, alone.data)
+    save(out_path + ".png", pairs[0].data)
+    print("xlib_peer: took the BMP slowly, alone and with the PNG at once "
+          f"({SLOW_PIECE_SECONDS} s before each of the first pieces): "
+          + "; ".join(t.describe(peer) for t in (alone, *pairs[:2])))
 
 
 def event_masks(window):
@@ -400,6 +506,7 @@ def main(argv):
         "dated": (2, lambda when, out: dated(int(when), out)),
         "ask-and-close": (1, lambda main: ask_and_close(int(main))),
         "manager": (2, manager),
+        "slow": (1, slow),
         "close": (1, close_window),
     }
     if len(argv) < 2 or argv[1] not in commands or len(argv) - 2 != commands[argv[1]][0]:

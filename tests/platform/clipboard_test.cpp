@@ -2,6 +2,7 @@
 // round trips, what counts as a picture, flattening onto white, the size limit.
 #include <array>
 #include <cstdint>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "clipboard.h"
 #include "clipboard_helpers.h"
 #include "failure.h"
+#include "picture_mime_data.h"
 #include "pixel_storage.h"
 #include "test_pictures.h"
 
@@ -75,6 +77,25 @@ TEST(Clipboard, CopyOffersPngThenBmpAndEncodesEachFormatOnce) {
     }
     EXPECT_EQ(contents->data("application/x-qt-image").constData(),
               contents->data("image/png").constData());
+}
+
+// The senders that hand the picture over ask for a format on threads of
+// their own, several receivers at once; other programs name the formats.
+TEST(Clipboard, EachFormatIsEncodedOnceWhicheverThreadsAskAndOnlyWhenOffered) {
+    write_clipboard_picture(patterned_picture(37, 23));
+    const auto* own =
+        dynamic_cast<const PictureMimeData*>(QGuiApplication::clipboard()->mimeData());
+    ASSERT_NE(own, nullptr);
+    std::vector<std::future<QByteArray>> asked;
+    for (int i = 0; i < 4; ++i)
+        asked.push_back(
+            std::async(std::launch::async, [own] { return own->encoding("image/bmp").get(); }));
+    const QByteArray bmp = own->data("image/bmp");
+    for (std::future<QByteArray>& bytes : asked)
+        EXPECT_EQ(bytes.get().constData(), bmp.constData());
+    EXPECT_EQ(decode_picture(bmp), patterned_picture(37, 23));
+    for (const char* not_offered : {"image/x-xpixmap", "text/plain"})
+        EXPECT_TRUE(own->encoding(not_offered).get().isEmpty()) << not_offered;
 }
 
 TEST(Clipboard, DecodingTakesOnePictureBufferAndNamesTheSizeWhenShort) {

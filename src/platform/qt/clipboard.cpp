@@ -8,7 +8,7 @@
 #include "offered_pictures.h"
 #include "picture_mime_data.h"
 #include "wayland_clipboard_source.h"
-#include "x11_png_sender.h"
+#include "x11_picture_sender.h"
 
 namespace duskline::platform {
 namespace {
@@ -43,7 +43,7 @@ void write_clipboard_picture(const Picture& picture) {
         throw Failure(unwritable_message);
     if (offer_on_wayland_clipboard(std::make_unique<PictureMimeData>(picture)))
         return;
-    answer_png_requests_without_waiting();
+    answer_picture_requests_without_waiting();
     clipboard->clear();
     clipboard->setMimeData(new PictureMimeData(picture));
     // Read back: the clipboard must now hold this very picture.

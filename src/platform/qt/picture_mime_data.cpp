@@ -54,6 +54,9 @@ PictureMimeData::PictureMimeData(const Picture& picture) : picture_(picture) {
 PictureMimeData::~PictureMimeData() {
     stop_ = true;
     png_future_.wait();
+    std::lock_guard<std::mutex> lock(others_mutex_);
+    for (const std::shared_future<QByteArray>& other : others_)
+        other.wait();
 }
 
 QByteArray PictureMimeData::png() const {
@@ -110,11 +113,37 @@ QVariant PictureMimeData::retrieveData(const QString& mime_type, QMetaType type)
     if (mime_type == png_type || mime_type == qt_image_type)
         return png();
     if (mime_type.startsWith(QLatin1String("image/")))
-        return encoded(mime_type);
+        return encoding(mime_type).get();
     return {};
 }
 
+std::shared_future<QByteArray> PictureMimeData::encoding(const QString& mime_type) const {
+    // Another program names the format: only those offered are kept.
+    if (mime_type == png_type || !offered_formats().contains(mime_type)) {
+        std::promise<QByteArray> none;
+        none.set_value({});
+        return none.get_future().share();
+    }
+    std::lock_guard<std::mutex> lock(others_mutex_);
+    const auto kept = others_.constFind(mime_type);
+    if (kept != others_.constEnd())
+        return *kept;
+    std::shared_future<QByteArray> bytes;
+    try {
+        bytes = std::async(std::launch::async, [this, mime_type] {
+                    return encoded(mime_type);
+                }).share();
+    } catch (const std::system_error&) { // no thread to be had: encoded here
+        std::promise<QByteArray> here;
+        here.set_value(encoded(mime_type));
+        bytes = here.get_future().share();
+    }
+    others_.insert(mime_type, bytes);
+    return bytes;
+}
+
 QImage PictureMimeData::image() const {
+    std::lock_guard<std::mutex> lock(image_mutex_);
     if (image_.isNull()) {
         try {
             image_ = image_from_picture(picture_);
@@ -126,9 +155,6 @@ QImage PictureMimeData::image() const {
 }
 
 QByteArray PictureMimeData::encoded(const QString& mime_type) const {
-    const auto kept = others_.constFind(mime_type);
-    if (kept != others_.constEnd())
-        return *kept;
     QByteArray bytes;
     const QList<QByteArray> formats = QImageWriter::imageFormatsForMimeType(mime_type.toLatin1());
     const QImage picture_image = image();
@@ -136,10 +162,13 @@ QByteArray PictureMimeData::encoded(const QString& mime_type) const {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         QImageWriter writer(&buffer, formats.first());
-        if (!writer.write(picture_image))
+        try {
+            if (!writer.write(picture_image))
+                bytes.clear();
+        } catch (const std::bad_alloc&) {
             bytes.clear();
+        }
     }
-    others_.insert(mime_type, bytes);
     return bytes;
 }
 
