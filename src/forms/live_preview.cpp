@@ -32,9 +32,11 @@ bool holds_memory(const PreviewFrame& frame) {
 } // namespace
 
 struct LivePreview::Shared : std::enable_shared_from_this<LivePreview::Shared> {
-    explicit Shared(Show show) : show(std::move(show)) {}
+    explicit Shared(Show show)
+        : show(std::move(show)), post(duskline::platform::ui_thread_poster()) {}
 
     const Show show; // the user-interface thread's alone
+    const duskline::platform::UiThreadPoster post;
 
     std::mutex mutex;
     std::condition_variable wake;
@@ -109,7 +111,7 @@ void LivePreview::Shared::work() {
         }
         job.picture = Picture(); // the pixels go back to whoever else holds them
 
-        bool post = false;
+        bool hand_over = false;
         {
             const std::lock_guard lock(mutex);
             working = false;
@@ -122,12 +124,12 @@ void LivePreview::Shared::work() {
             }
             keep_or_drop(std::move(ready)); // a finished frame the next one overtook
             ready = std::move(frame);
-            post = !delivery_posted;
+            hand_over = !delivery_posted;
             delivery_posted = true;
         }
-        if (post) {
+        if (hand_over) {
             std::weak_ptr<Shared> weak = weak_from_this();
-            duskline::platform::post_to_ui_thread([weak] {
+            post([weak] {
                 if (const std::shared_ptr<Shared> shared = weak.lock())
                     shared->deliver();
             });

@@ -5,9 +5,13 @@
 
 namespace duskline::platform {
 
-// Runs task on the user-interface thread, as an event of its own (through
-// dispatch()), once the event loop or a message pass gets to it. Safe from
-// any thread; returns at once. Tasks posted from one thread run in order.
-void post_to_ui_thread(std::function<void()> task);
+// Runs a task on the user-interface thread, as an event of its own (through
+// dispatch()), once the event loop, a modal window's loop or a message pass
+// gets to it; returns at once. Tasks posted from one thread run in order.
+using UiThreadPoster = std::function<void(std::function<void()> task)>;
+
+// A poster, made on the user-interface thread; the poster itself may be
+// called from any thread, as long as the application lives.
+UiThreadPoster ui_thread_poster();
 
 } // namespace duskline::platform

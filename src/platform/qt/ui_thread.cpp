@@ -7,10 +7,12 @@
 
 namespace duskline::platform {
 
-void post_to_ui_thread(std::function<void()> task) {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [task = std::move(task)] { dispatch(task); },
-        Qt::QueuedConnection);
+UiThreadPoster ui_thread_poster() {
+    return [](std::function<void()> task) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [task = std::move(task)] { dispatch(task); },
+            Qt::QueuedConnection);
+    };
 }
 
 } // namespace duskline::platform
