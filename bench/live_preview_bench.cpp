@@ -80,7 +80,10 @@ QPoint thumb_centre(QSlider* slider) {
     option.maximum = slider->maximum();
     option.sliderPosition = slider->sliderPosition();
     option.sliderValue = slider->value();
-    option.upsideDown = slider->invertedAppearance();
+    // As QSlider has it: a vertical slider's minimum is at the bottom
+    // unless its appearance is inverted.
+    option.upsideDown = slider->orientation() == Qt::Horizontal ? slider->invertedAppearance()
+                                                                 : !slider->invertedAppearance();
     option.subControls = QStyle::SC_SliderHandle;
     return slider->style()
         ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider)
@@ -129,6 +132,7 @@ void BM_LivePreviewDrag(benchmark::State& state) {
     window.set_client_width(1650 + 60);
     window.set_client_height(1100 + 90);
     form.FormResize();
+    duskline::platform::qt::widget(window)->move(0, 0); // all of it on the screen
     QApplication::processEvents();
     form.live_previewClick();
 
@@ -139,8 +143,10 @@ void BM_LivePreviewDrag(benchmark::State& state) {
         // The slider, from the top of its range to the bottom.
         form.finish_trackbar.set_position(0);
         until_shown(form, Clock::now(), [] { return true; });
-        const QPoint top = on_screen(slider, thumb_centre(slider));
-        const int travel = on_screen(slider, QPointF(0, slider->height())).y() - top.y();
+        const QPoint thumb = thumb_centre(slider);
+        const QPoint top = on_screen(slider, thumb);
+        const int travel =
+            on_screen(slider, QPointF(thumb.x(), slider->height() - thumb.y())).y() - top.y();
         motion.move_to(top);
         motion.button(true);
         for (int step = 1; step <= motion_steps; ++step) {
