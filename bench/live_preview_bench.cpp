@@ -83,7 +83,7 @@ QPoint thumb_centre(QSlider* slider) {
     // As QSlider has it: a vertical slider's minimum is at the bottom
     // unless its appearance is inverted.
     option.upsideDown = slider->orientation() == Qt::Horizontal ? slider->invertedAppearance()
-                                                                 : !slider->invertedAppearance();
+                                                                : !slider->invertedAppearance();
     option.subControls = QStyle::SC_SliderHandle;
     return slider->style()
         ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider)
@@ -153,8 +153,8 @@ void BM_LivePreviewDrag(benchmark::State& state) {
             const int before = form.finish_trackbar.position();
             const auto start = Clock::now();
             motion.move_to(top + QPoint(0, travel * step / motion_steps));
-            const double ms = until_shown(
-                form, start, [&] { return form.finish_trackbar.position() != before; });
+            const double ms =
+                until_shown(form, start, [&] { return form.finish_trackbar.position() != before; });
             if (ms >= 0)
                 slider_ms.push_back(ms);
         }
@@ -171,8 +171,8 @@ void BM_LivePreviewDrag(benchmark::State& state) {
             const int before = form.bottom_marker_panel.top();
             const auto start = Clock::now();
             motion.move_to(grab - QPoint(0, rise * step / motion_steps));
-            const double ms = until_shown(
-                form, start, [&] { return form.bottom_marker_panel.top() != before; });
+            const double ms =
+                until_shown(form, start, [&] { return form.bottom_marker_panel.top() != before; });
             if (ms >= 0)
                 line_ms.push_back(ms);
         }
