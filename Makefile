@@ -21,13 +21,18 @@ test: build
 # libvips for the comparison), and its copy in a Wayland session; then
 # duskline-cli on a shoot of 20 photographs beside vips.
 bench: build
-	@scripts/install-deps.sh libvips-tools python3-xlib pngcheck
+	@scripts/install-deps.sh libvips-tools python3-xlib pngcheck libxtst-dev
 	cmake --build $(BUILD) -j $(JOBS) --target duskline_bench
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/duskline_bench
 	@echo "A fit's repaint and a whole run in Xvfb: 1280 x 800 at 100 %, then 2560 x 1600 at 200 %:"
 	for screen in "1 1280x800x24" "2 2560x1600x24"; do set -- $$screen; \
 	    QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$$1 scripts/with-xvfb.sh $$2 \
 	        $(BUILD)/bench/duskline_bench --benchmark_filter='DisplayRepaint|WholeRun/show_progress:0'; \
+	done
+	@echo "The live preview, dragged through XTEST on a 1650 x 1100 display at 100 %, then 200 %:"
+	for screen in "1 1800x1300x24" "2 3600x2600x24"; do set -- $$screen; \
+	    QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$$1 scripts/with-xvfb.sh $$2 \
+	        $(BUILD)/bench/duskline_bench --benchmark_filter='LivePreviewDrag'; \
 	done
 	bench/desktop_bench.sh $(BUILD)/src/duskline $(BUILD)/tests/e2e_picture_tool $(BUILD)/bench-pictures
 	bench/cli_bench.sh $(BUILD)/src/cli/duskline-cli $(BUILD)/tests/e2e_picture_tool $(BUILD)/bench-pictures

@@ -4,6 +4,7 @@
 
 #include "checked_int.h"
 #include "extended_real.h"
+#include "guide_rows.h"
 
 namespace duskline {
 
@@ -106,7 +107,7 @@ int32_t position_to_row(int32_t position, int32_t height, int32_t max) {
 }
 
 int32_t line_top(int32_t position, int32_t max, int32_t display_height, int32_t display_top) {
-    const int64_t row = round_to_int64(ext_div(mul32(position, display_height), max));
+    const int64_t row = guide_display_row(position, max, display_height);
     // The display's own move from its designed top moves the line with it.
     return to_int32(add64(add64(row, line_offset), int64_t(display_top) - display_top_margin));
 }

@@ -117,7 +117,7 @@ int32_t side_slider_height(int32_t display_height);
 int32_t position_to_row(int32_t position, int32_t height, int32_t max);
 
 // A guide line's top edge in client coordinates:
-// position_to_row(position, display_height, max) + display_top - 2, which for
+// guide_display_row(position, max, display_height) (guide_rows.h) + display_top - 2, which for
 // the designed display top of 15 is the row + 13.
 int32_t line_top(int32_t position, int32_t max, int32_t display_height,
                  int32_t display_top = display_top_margin);

@@ -111,6 +111,7 @@ bool Tpd_form::take_picture(const std::function<Picture()>& read, const std::str
         lay_out_along_display();
 
     show_picture_size(display_image->width());
+    update_preview();
     return true;
 }
 
@@ -121,6 +122,7 @@ void Tpd_form::restore_buttonClick() {
     display_image->assign(loaded_bitmap);
     working_bitmap = loaded_bitmap;
     display_image->repaint();
+    update_preview();
 }
 
 // The clipboard as the copy messages name it: Windows users know it by that

@@ -206,6 +206,16 @@ void Tpd_form::connect_handlers() {
     picture_menu->add("copy image", "Ctrl+C", [this] { copy_buttonClick(); });
     picture_menu->add("save image...", "Ctrl+S", [this] { save_buttonClick(); });
     picture_menu->add("copy settings as command", "", [this] { copy_command_menuClick(); });
+    live_preview_item =
+        picture_menu->add_check("live preview", "Ctrl+L", [this] { live_previewClick(); });
+    // The guide lines are dragged on the picture too; the pointer reaches the
+    // picture through them.
+    top_marker_panel->let_pointer_through();
+    bottom_marker_panel->let_pointer_through();
+    display_image->grabs_at = [this](int y) { return guide_line_at(y) != GuideLine::none; };
+    display_image->on_grab = [this](int y) { display_imageGrab(y); };
+    display_image->on_drag = [this](int y) { display_imageDrag(y); };
+    display_image->on_release = [this] { display_imageRelease(); };
     // The check box's caption is a label of its own; a click on it toggles
     // the box as a caption does.
     Label1->on_click = [this] {
@@ -218,6 +228,7 @@ void Tpd_form::connect_handlers() {
     add_shortcut("Ctrl+C", [this] { copy_buttonClick(); });
     add_shortcut("Ctrl+S", [this] { save_buttonClick(); });
     add_shortcut("Ctrl+O", [this] { open_buttonClick(); });
+    add_shortcut("Ctrl+L", [this] { live_previewClick(); });
     add_shortcut("Ctrl+Return", [this] { go_buttonClick(); });
     add_shortcut("Escape", [this] {
         if (run.phase() == RunPhase::running)

@@ -84,13 +84,21 @@ void Tpd_form::go_buttonClick() {
     // is written. From here on the run always cleans up, however it ends. A
     // run that fails also takes its progress bar and cancel button away: they
     // would be dead.
+    // The display shows the run, not the preview, until it has ended.
     run.begin(working_bitmap, frame_interval(refresh_rate()));
+    hide_preview(false);
     show_panels_of(RunPhase::running);
     display_image->set_wait_cursor(true);
     const Finally clean_up([this] {
         run.end();
         show_panels_of(RunPhase::idle);
         display_image->set_wait_cursor(false);
+        // What the next GO would do to the picture as the run left it; a
+        // preview that cannot be had leaves the display as the run left it.
+        try {
+            update_preview();
+        } catch (...) {
+        }
     });
     auto cancel = [&] {
         show_panels_of(RunPhase::idle);

@@ -68,7 +68,8 @@ void Tpd_form::lay_out_along_display() {
 // The size read-out, and the picture's size for screen readers.
 void Tpd_form::show_picture_size(int32_t display_width) {
     size_label->set_text(size_readout(image_width(), image_height(), display_width));
-    display_image->set_accessible_description(picture_description(image_width(), image_height()));
+    display_image->set_accessible_description(displayed_picture_description());
+    update_preview();
 }
 
 void Tpd_form::start_trackbarChange() {
@@ -77,6 +78,7 @@ void Tpd_form::start_trackbarChange() {
                                     display_image->height(), display_image->top()));
     if (start_trackbar->position() > finish_trackbar->position())
         finish_trackbar->set_position(start_trackbar->position());
+    update_preview();
 }
 
 void Tpd_form::finish_trackbarChange() {
@@ -85,15 +87,18 @@ void Tpd_form::finish_trackbarChange() {
                                        display_image->height(), display_image->top()));
     if (finish_trackbar->position() < start_trackbar->position())
         start_trackbar->set_position(finish_trackbar->position());
+    update_preview();
 }
 
 void Tpd_form::intensity_trackbarChange() {
     darkness_label->set_text(
         strength_readout(intensity_trackbar->position(), neutral_darken_position));
+    update_preview();
 }
 
 void Tpd_form::colour_trackbarChange() {
     colour_label->set_text(strength_readout(colour_trackbar->position(), neutral_colour_position));
+    update_preview();
 }
 
 // Closing the window during a run cancels the run (the picture goes back to

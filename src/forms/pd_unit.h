@@ -17,6 +17,7 @@
 #include "controls.h"
 #include "display_image.h"
 #include "form.h"
+#include "live_preview.h"
 #include "picture.h"
 #include "picture_button.h"
 #include "pixel_storage.h"
@@ -66,6 +67,13 @@ class Tpd_form : public duskline::platform::Form {
     void open_buttonClick();
     void save_buttonClick();
     void copy_command_menuClick();
+    // "live preview" in the picture's menu (Ctrl+L): on or off.
+    void live_previewClick();
+    // A guide line dragged on the picture: taken at display row y, moved to
+    // y, let go.
+    void display_imageGrab(int32_t y);
+    void display_imageDrag(int32_t y);
+    void display_imageRelease();
 
     // Places the display, the side sliders and the guide lines along the
     // display's size, and writes the size read-out.
@@ -87,6 +95,17 @@ class Tpd_form : public duskline::platform::Form {
     // Names the controls for screen readers and gives the sliders the values
     // their read-outs and lines show.
     void name_for_screen_readers();
+    // Asks for a frame of the live preview for the picture, lines and
+    // strengths as they are now, while the preview is on and no run is busy.
+    void update_preview();
+    // Shows the display's own picture again; the worker keeps its buffers
+    // for the next frame unless release_buffers.
+    void hide_preview(bool release_buffers);
+    // The picture's size for screen readers, and whether the preview shows.
+    std::string displayed_picture_description() const;
+    enum class GuideLine { none, white, black };
+    // The guide line a press at display row y takes, if any.
+    GuideLine guide_line_at(int32_t y) const;
     // How many picture buffers the next run will take.
     size_t buffers_a_run_takes() const;
 
@@ -142,6 +161,16 @@ class Tpd_form : public duskline::platform::Form {
     // The dialog each completed run asks "good result?" with; made with the
     // window, which shows it from go_buttonClick.
     const std::unique_ptr<Tresult_form> result_form;
+
+    // The live preview: off at start; its worker is made the first time it
+    // is turned on, and goes first when the window does.
+    bool preview_on = false;
+    int live_preview_item = -1; // in picture_menu
+    std::unique_ptr<LivePreview> live_preview;
+    // The guide line being dragged on the picture, and the rows between the
+    // line and the pointer.
+    GuideLine dragged_line = GuideLine::none;
+    int32_t drag_offset = 0;
     const duskline::PixelStorage::Installed pixel_storage_installed_{pixel_storage};
 };
 

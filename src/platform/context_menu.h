@@ -21,6 +21,13 @@ class ContextMenu {
     // keys as Form::add_shortcut takes them ("Ctrl+S"), only shown: the
     // window's shortcut does the work. handler is dispatched as an event.
     void add(const std::string& text, const std::string& keys, std::function<void()> handler);
+    // A command that is on or off, shown with a check mark (screen readers
+    // read it as a check item with its state), unchecked at first. The
+    // handler sets the mark (set_checked) as the state it keeps says.
+    // Returns the item, for set_checked.
+    int add_check(const std::string& text, const std::string& keys, std::function<void()> handler);
+    void set_checked(int item, bool checked);
+    bool checked(int item) const;
 
     class Native;
 

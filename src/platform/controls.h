@@ -38,6 +38,9 @@ class PushButton : public Control {
 class Panel : public Control {
   public:
     Panel(Control& parent, Rect bounds, Colour colour);
+    // The pointer passes through to what lies beneath (a guide line over the
+    // picture, which is dragged by the picture's own events).
+    void let_pointer_through();
 };
 
 // A two-state check box without caption.

@@ -14,10 +14,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "control.h"
 #include "picture.h"
+#include "preview_frame.h"
 
 namespace duskline::platform {
 
@@ -41,6 +43,33 @@ class DisplayImage : public Control {
     void repaint();
     // Redraws at once the part of the display that shows those picture rows.
     void repaint_rows(int first, int count);
+
+    // The display's size in the screen's own pixels: its width and height
+    // times the screen's scale, rounded.
+    Rect device_size() const;
+
+    // A second picture shown in place of the display's own, pixel for pixel
+    // on the screen's own pixels: a frame of the live preview. Shown while
+    // its size is the display's device size (a display of another size shows
+    // its own picture until the next frame comes). Redraws at once; gives
+    // back the frame shown before (empty if none). picture() stays the
+    // display's own picture.
+    duskline::PreviewFrame show_preview(duskline::PreviewFrame frame);
+    // Shows the display's own picture again, at once; gives back the frame.
+    duskline::PreviewFrame hide_preview();
+    // The frame shown now; empty if none (tests).
+    const duskline::PreviewFrame& preview() const;
+
+    // Dragging on the picture with the left button (or a finger or pen, as
+    // the system turns them into the pointer), in the display's own
+    // coordinates. Where grabs_at(y) says yes the pointer shows the up-down
+    // resize cursor, and a press there starts a drag: on_grab, on_drag for
+    // each move, on_release at the end. A press anywhere else does what it
+    // did without these. Each runs as an event of its own.
+    std::function<bool(int y)> grabs_at;
+    std::function<void(int y)> on_grab;
+    std::function<void(int y)> on_drag;
+    std::function<void()> on_release;
 };
 
 } // namespace duskline::platform

@@ -71,6 +71,11 @@ class Tpd_form_probe {
     void save_buttonClick() { form.save_buttonClick(); }
     void open_buttonClick() { form.open_buttonClick(); }
     void copy_command_menuClick() { form.copy_command_menuClick(); }
+    void live_previewClick() { form.live_previewClick(); }
+    bool live_preview_checked() const { return form.picture_menu->checked(form.live_preview_item); }
+    // Whether the live preview has shown the frame of the last setting asked
+    // for (or has none to show).
+    bool live_preview_settled() const { return !form.live_preview || form.live_preview->idle(); }
 };
 
 // A control's size and place, for comparisons.

@@ -43,6 +43,11 @@ bool has_focus(const platform::Control& control);
 // control in a window that takes no input (a modal window shows) gets none.
 void click(const platform::Control& control);
 
+// The left button pressed at (x, from_y) of the control, the pointer moved
+// to (x, to_y) in steps of one pixel with the button held, and released
+// there; in the control's own coordinates. Returns once all has been handled.
+void drag_vertically(const platform::Control& control, int x, int from_y, int to_y);
+
 enum class Key { tab, home, end, left, escape };
 // A key pressed and released on the control, which has the focus; returns
 // once both have been handled.

@@ -92,6 +92,10 @@ Panel::Panel(Control& parent, Rect bounds, Colour colour) {
         qt::make_panel(qt::widget(parent), qt::qrect(bounds), qt::qcolour(colour))));
 }
 
+void Panel::let_pointer_through() {
+    qt::widget(*this)->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
 CheckBox::CheckBox(Control& parent, Rect bounds, bool checked, const Font& font) {
     attach(std::make_unique<Native>(
         qt::make_check_box(qt::widget(parent), qt::qrect(bounds), checked, qt::qfont(font))));

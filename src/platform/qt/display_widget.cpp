@@ -6,27 +6,19 @@
 #include <utility>
 
 #include <QImage>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
+#include "display_sampling.h"
 #include "jpeg_decode.h"
 #include "pixel_layout.h"
 
 namespace duskline::platform::qt {
-namespace {
-
-// The picture row (or column) under the centre of display row i, for a
-// picture_extent shown on display_extent screen pixels (both positive,
-// 0 <= i < display_extent). Widgets are below 2^24 pixels and pictures below
-// 2^31, so the product stays below 2^56; the result lies in 0 .. picture_extent - 1.
-int32_t nearest_source(int64_t i, int64_t picture_extent, int64_t display_extent) {
-    return static_cast<int32_t>(((2 * i + 1) * picture_extent) / (2 * display_extent));
-}
-
-} // namespace
 
 DisplayWidget::DisplayWidget(QWidget* parent, const QRect& bounds) : QWidget(parent) {
     setGeometry(bounds);
+    setMouseTracking(true); // the cursor changes over a guide line
 }
 
 void DisplayWidget::set_jpeg(std::vector<uint8_t> jpeg) {
@@ -53,6 +45,12 @@ void DisplayWidget::assign_rows(const Picture& source, int first, int count) {
         picture_.copy_rows_from(source, first, count);
     else
         assign(source);
+}
+
+PreviewFrame DisplayWidget::show_preview(PreviewFrame frame) {
+    std::swap(preview_, frame);
+    repaint();
+    return frame;
 }
 
 void DisplayWidget::repaint_rows(int first, int count) {
@@ -129,6 +127,7 @@ void DisplayWidget::paint_region(const QRegion& region) {
     const QSize device = device_size();
     if (picture_.empty() || device.isEmpty())
         return;
+    const bool previewing = preview_.width == device.width() && preview_.height == device.height();
     if (mapped_width_ != picture_.width() || column_map_.size() != size_t(device.width())) {
         column_map_.resize(size_t(device.width()));
         for (int x = 0; x < device.width(); ++x)
@@ -155,14 +154,68 @@ void DisplayWidget::paint_region(const QRegion& region) {
         strip.setDevicePixelRatio(scale);
         const int32_t* columns = column_map_.data() + rect.left();
         for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            auto* target = reinterpret_cast<uint32_t*>(strip.scanLine(y - rect.top()));
+            if (previewing) { // the frame is on the device pixels already
+                const uint32_t* source = preview_.row(y) + rect.left();
+                for (int x = 0; x < rect.width(); ++x)
+                    target[x] = rgb32_from_picture_pixel(source[x]);
+                continue;
+            }
             const uint32_t* source =
                 picture_.row(nearest_source(y, picture_.height(), device.height()));
-            auto* target = reinterpret_cast<uint32_t*>(strip.scanLine(y - rect.top()));
             for (int x = 0; x < rect.width(); ++x)
                 target[x] = rgb32_from_picture_pixel(source[columns[x]]);
         }
         painter.drawImage(QPointF(rect.left() / scale, rect.top() / scale), strip);
     }
+}
+
+void DisplayWidget::show_cursor_for(int y) {
+    if (testAttribute(Qt::WA_SetCursor) && cursor().shape() == Qt::WaitCursor)
+        return; // a run's hourglass stays
+    const bool over_line = dragging_ || (pointer.grabs_at && pointer.grabs_at(y));
+    if (over_line && !resize_cursor_)
+        setCursor(Qt::SizeVerCursor);
+    else if (!over_line && resize_cursor_)
+        unsetCursor();
+    resize_cursor_ = over_line;
+}
+
+void DisplayWidget::mousePressEvent(QMouseEvent* event) {
+    const int y = int(std::floor(event->position().y()));
+    if (event->button() == Qt::LeftButton && pointer.grabs_at && pointer.grabs_at(y)) {
+        dragging_ = true;
+        show_cursor_for(y);
+        pointer.grab(y);
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void DisplayWidget::mouseMoveEvent(QMouseEvent* event) {
+    const int y = int(std::floor(event->position().y()));
+    if (dragging_)
+        pointer.drag(y);
+    show_cursor_for(y);
+    QWidget::mouseMoveEvent(event);
+}
+
+void DisplayWidget::mouseReleaseEvent(QMouseEvent* event) {
+    if (dragging_ && event->button() == Qt::LeftButton) {
+        dragging_ = false;
+        pointer.release();
+        show_cursor_for(int(std::floor(event->position().y())));
+        event->accept();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void DisplayWidget::leaveEvent(QEvent* event) {
+    if (!dragging_)
+        show_cursor_for(-1000000);
+    QWidget::leaveEvent(event);
 }
 
 } // namespace duskline::platform::qt

@@ -15,11 +15,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <QWidget>
 
 #include "picture.h"
+#include "preview_frame.h"
 
 namespace duskline::platform::qt {
 
@@ -41,14 +43,37 @@ class DisplayWidget : public QWidget {
     // Redraws at once the part of the display that shows those picture rows.
     void repaint_rows(int first, int count);
 
+    // The live preview's frame, shown pixel for pixel in place of the
+    // picture while its size is device_size(); redraws at once and gives
+    // back the frame shown before.
+    PreviewFrame show_preview(PreviewFrame frame);
+    const PreviewFrame& preview() const { return preview_; }
+
+    // The display's size in the screen's own pixels (its size in widget
+    // pixels times the screen's scale).
+    QSize device_size() const;
+
+    // Dragging on the picture with the left button (display_image.h).
+    struct Pointer {
+        std::function<bool(int y)> grabs_at;
+        std::function<void(int y)> grab;
+        std::function<void(int y)> drag;
+        std::function<void()> release;
+    };
+    Pointer pointer;
+
   private:
     void paintEvent(QPaintEvent* event) override;
     void paint_region(const QRegion& region);
     void decode_pending_jpeg();
     void update_opacity();
-    // The display's size in the screen's own pixels (its size in widget
-    // pixels times the screen's scale).
-    QSize device_size() const;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    // The up-down cursor where a press would grab a line, else the
+    // widget's own (the arrow, or the hourglass during a run).
+    void show_cursor_for(int y);
     // The first of device_height device rows that shows picture row
     // picture_row or a later one (device_height when none does).
     int first_device_row_from(int64_t picture_row, int device_height) const;
@@ -59,6 +84,9 @@ class DisplayWidget : public QWidget {
     // Picture column of each device column, for mapped_width_ picture columns.
     std::vector<int32_t> column_map_;
     int32_t mapped_width_ = -1;
+    PreviewFrame preview_;
+    bool dragging_ = false;
+    bool resize_cursor_ = false;
 };
 
 } // namespace duskline::platform::qt

@@ -40,7 +40,8 @@ class ContextMenu::Native {
         }
         const HMENU menu = CreatePopupMenu();
         for (size_t i = 0; i < commands.size(); ++i)
-            AppendMenuW(menu, MF_STRING, UINT_PTR(i + 1), commands[i].text.c_str());
+            AppendMenuW(menu, MF_STRING | (commands[i].checked ? MF_CHECKED : MF_UNCHECKED),
+                        UINT_PTR(i + 1), commands[i].text.c_str());
         const UINT chosen = UINT(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, place.x,
                                                 place.y, 0, owner, nullptr));
         DestroyMenu(menu);
@@ -51,9 +52,11 @@ class ContextMenu::Native {
     struct Command {
         std::wstring text; // with its keys after a tab
         std::function<void()> handler;
+        bool checked = false; // shown with a check mark (a check item)
     };
     HWND owner;
     std::vector<Command> commands;
+    std::vector<size_t> check_items; // their places in commands
 };
 
 ContextMenu::ContextMenu(Control& owner) : native_(std::make_unique<Native>(win32::hwnd(owner))) {}
@@ -64,6 +67,22 @@ void ContextMenu::add(const std::string& text, const std::string& keys,
                       std::function<void()> handler) {
     native_->commands.push_back(
         {win32::wide(keys.empty() ? text : text + "\t" + keys), std::move(handler)});
+}
+
+// The menu is made afresh at each opening, with each check item's mark.
+int ContextMenu::add_check(const std::string& text, const std::string& keys,
+                           std::function<void()> handler) {
+    add(text, keys, std::move(handler));
+    native_->check_items.push_back(native_->commands.size() - 1);
+    return int(native_->check_items.size()) - 1;
+}
+
+void ContextMenu::set_checked(int item, bool checked) {
+    native_->commands.at(native_->check_items.at(size_t(item))).checked = checked;
+}
+
+bool ContextMenu::checked(int item) const {
+    return native_->commands.at(native_->check_items.at(size_t(item))).checked;
 }
 
 } // namespace duskline::platform

@@ -172,6 +172,10 @@ Panel::Panel(Control& parent, Rect bounds, Colour colour) {
     attach(std::move(native));
 }
 
+// A panel is transparent to the pointer already (PanelNative): the window
+// beneath gets its messages.
+void Panel::let_pointer_through() {}
+
 CheckBox::CheckBox(Control& parent, Rect bounds, bool checked, const Font& font) {
     auto native = std::make_unique<Control::Native>();
     HWND box = win32::create_window(*native, WC_BUTTONW, nullptr,

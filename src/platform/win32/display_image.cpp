@@ -10,6 +10,10 @@
 #include <ranges>
 #include <utility>
 
+#include <windowsx.h>
+
+#include "display_sampling.h"
+#include "events.h"
 #include "jpeg_decode.h"
 #include "native.h"
 #include "pixel_layout.h"
@@ -18,21 +22,17 @@ namespace duskline::platform {
 
 namespace {
 
-// The picture row (or column) under the centre of display row i, for a
-// picture_extent shown on display_extent screen pixels (both positive,
-// 0 <= i < display_extent). Windows are below 2^24 pixels and pictures below
-// 2^31, so the product stays below 2^56; the result lies in 0 .. picture_extent - 1.
-int32_t nearest_source(int64_t i, int64_t picture_extent, int64_t display_extent) {
-    return static_cast<int32_t>(((2 * i + 1) * picture_extent) / (2 * display_extent));
-}
-
 class DisplayNative : public Control::Native {
   public:
-    bool message(UINT message, WPARAM, LPARAM, LRESULT& result) override {
+    explicit DisplayNative(DisplayImage& owner) : owner(owner) {}
+
+    bool message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override {
         if (message == WM_SIZE) {
             screen_stale_all();
             return false;
         }
+        if (pointer_message(message, wparam, lparam, result))
+            return true;
         if (message != WM_PAINT)
             return false;
         PAINTSTRUCT paint;
@@ -90,8 +90,11 @@ class DisplayNative : public Control::Native {
         const int64_t end = std::min(int64_t(first) + count, int64_t(picture.height()));
         if (begin >= end)
             return;
-        const int top = first_display_row_from(begin);
-        const int bottom = first_display_row_from(end);
+        mark_screen_rows_stale(first_display_row_from(begin), first_display_row_from(end));
+    }
+
+    // Screen rows top .. bottom - 1 are to be made again from the picture.
+    void mark_screen_rows_stale(int top, int bottom) {
         if (top >= bottom)
             return;
         if (stale_top >= stale_bottom) {
@@ -128,6 +131,97 @@ class DisplayNative : public Control::Native {
         stale_top = stale_bottom = 0;
     }
 
+    // The display's own coordinates (the interface's pixels) of a device row.
+    int logical_row(int device_y) const {
+        const int64_t scaled = int64_t(device_y) * USER_DEFAULT_SCREEN_DPI;
+        const int64_t dpi = win32::scale_of(hwnd).dpi;
+        return int(scaled >= 0 ? scaled / dpi : -((-scaled + dpi - 1) / dpi));
+    }
+
+    bool over_line(int device_y) const {
+        return dragging || (owner.grabs_at && owner.grabs_at(logical_row(device_y)));
+    }
+
+    // A guide line dragged with the left button (or what Windows makes of a
+    // finger or pen): the mouse is captured until the button comes up.
+    bool pointer_message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
+        switch (message) {
+        case WM_LBUTTONDOWN: {
+            const int y = GET_Y_LPARAM(lparam);
+            if (!over_line(y))
+                return false;
+            dragging = true;
+            SetCapture(hwnd);
+            const int row = logical_row(y);
+            dispatch([&] { owner.on_grab(row); });
+            result = 0;
+            return true;
+        }
+        case WM_MOUSEMOVE:
+            if (!dragging)
+                return false;
+            {
+                const int row = logical_row(GET_Y_LPARAM(lparam));
+                dispatch([&] { owner.on_drag(row); });
+            }
+            result = 0;
+            return true;
+        case WM_LBUTTONUP:
+            if (!dragging)
+                return false;
+            ReleaseCapture(); // ends the drag (WM_CAPTURECHANGED)
+            result = 0;
+            return true;
+        case WM_CAPTURECHANGED:
+            if (dragging) {
+                dragging = false;
+                dispatch([&] { owner.on_release(); });
+            }
+            return false;
+        case WM_SETCURSOR: {
+            if (wait_cursor || LOWORD(lparam) != HTCLIENT)
+                return false;
+            POINT at;
+            GetCursorPos(&at);
+            ScreenToClient(hwnd, &at);
+            if (!over_line(at.y))
+                return false;
+            // The hourglass of a wait over the whole program still wins.
+            if (SendMessageW(GetParent(hwnd), WM_SETCURSOR, wparam, lparam)) {
+                result = TRUE;
+                return true;
+            }
+            SetCursor(LoadCursorW(nullptr, IDC_SIZENS));
+            result = TRUE;
+            return true;
+        }
+        default:
+            (void)wparam;
+            return false;
+        }
+    }
+
+    // Paints the painted area's rows from the preview's frame, which is on
+    // the display's own pixels, through the screen image's rows: they are
+    // made again from the picture once the preview goes.
+    void paint_preview(HDC dc, BITMAPINFO& info, int w, int top, int bottom) {
+        const size_t size = size_t(w) * size_t(preview.height);
+        if (screen_width != w || screen.size() != size) {
+            screen.assign(size, 0);
+            screen_width = w;
+            screen_stale_all();
+        }
+        for (int y = top; y < bottom; ++y) {
+            const uint32_t* source = preview.row(y);
+            uint32_t* target = screen.data() + size_t(y) * size_t(w);
+            for (int x = 0; x < w; ++x)
+                target[x] = rgb32_from_picture_pixel(source[x]);
+        }
+        mark_screen_rows_stale(top, bottom);
+        SetDIBitsToDevice(dc, 0, top, DWORD(w), DWORD(bottom - top), 0, 0, 0, UINT(bottom - top),
+                          screen.data() + size_t(top) * size_t(w), &info, DIB_RGB_COLORS);
+    }
+
     void paint_area(HDC dc, const RECT& area) {
         if (!jpeg.empty() && !jpeg_undecodable) {
             try {
@@ -141,7 +235,9 @@ class DisplayNative : public Control::Native {
             FillRect(dc, &area, win32::parent_brush(hwnd));
             return;
         }
-        refresh_screen();
+        const bool previewing = preview.width == w && preview.height == h;
+        if (!previewing)
+            refresh_screen();
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof info.bmiHeader;
         info.bmiHeader.biWidth = w;
@@ -155,6 +251,10 @@ class DisplayNative : public Control::Native {
         if (top >= bottom)
             return;
         info.bmiHeader.biHeight = -(bottom - top);
+        if (previewing) {
+            paint_preview(dc, info, w, top, bottom);
+            return;
+        }
         SetDIBitsToDevice(dc, 0, top, DWORD(w), DWORD(bottom - top), 0, 0, 0, UINT(bottom - top),
                           screen.data() + size_t(top) * size_t(w), &info, DIB_RGB_COLORS);
     }
@@ -167,6 +267,9 @@ class DisplayNative : public Control::Native {
     int stale_top = 0, stale_bottom = INT_MAX; // screen rows to make again
     std::vector<int32_t> column_map;           // picture column of each display column
     int32_t mapped_width = -1;
+    DisplayImage& owner;
+    PreviewFrame preview; // shown instead while it is the display's size
+    bool dragging = false;
 };
 
 DisplayNative& display(const DisplayImage& image) {
@@ -176,7 +279,7 @@ DisplayNative& display(const DisplayImage& image) {
 } // namespace
 
 DisplayImage::DisplayImage(Control& parent, Rect bounds) {
-    auto native = std::make_unique<DisplayNative>();
+    auto native = std::make_unique<DisplayNative>(*this);
     win32::create_window(*native, win32::plain_class, nullptr, WS_VISIBLE, 0, win32::hwnd(parent),
                          bounds);
     attach(std::move(native));
@@ -235,6 +338,25 @@ void DisplayImage::repaint_rows(int first, int count) {
         return;
     const RECT rows{0, top, d.width(), bottom};
     RedrawWindow(d.hwnd, &rows, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+Rect DisplayImage::device_size() const {
+    const DisplayNative& d = display(*this);
+    return {0, 0, d.width(), d.height()};
+}
+
+PreviewFrame DisplayImage::show_preview(PreviewFrame frame) {
+    std::swap(display(*this).preview, frame);
+    repaint();
+    return frame;
+}
+
+PreviewFrame DisplayImage::hide_preview() {
+    return show_preview(PreviewFrame());
+}
+
+const PreviewFrame& DisplayImage::preview() const {
+    return display(*this).preview;
 }
 
 } // namespace duskline::platform

@@ -57,6 +57,15 @@ void click(const platform::Control& control) {
     QTest::mouseClick(widget(control), Qt::LeftButton);
 }
 
+void drag_vertically(const platform::Control& control, int x, int from_y, int to_y) {
+    QWidget* target = widget(control);
+    QTest::mousePress(target, Qt::LeftButton, {}, QPoint(x, from_y));
+    const int step = to_y >= from_y ? 1 : -1;
+    for (int y = from_y + step; y != to_y + step; y += step)
+        QTest::mouseMove(target, QPoint(x, y));
+    QTest::mouseRelease(target, Qt::LeftButton, {}, QPoint(x, to_y));
+}
+
 void press_key(const platform::Control& control, Key key) {
     Qt::Key qt_key = Qt::Key_Tab;
     switch (key) {

@@ -147,6 +147,16 @@ void click(const platform::Control& control) {
     SendMessageW(window, WM_LBUTTONUP, 0, middle);
 }
 
+void drag_vertically(const platform::Control& control, int x, int from_y, int to_y) {
+    const HWND window = hwnd(control);
+    SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(x, from_y));
+    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, from_y));
+    const int step = to_y >= from_y ? 1 : -1;
+    for (int y = from_y + step; y != to_y + step; y += step)
+        SendMessageW(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y));
+    SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(x, to_y));
+}
+
 void press_key(const platform::Control& control, Key key) {
     UINT virtual_key = VK_TAB;
     switch (key) {
