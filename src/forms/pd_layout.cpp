@@ -33,6 +33,7 @@ using duskline::platform::Rect;
 using duskline::platform::ScaledCells;
 using duskline::platform::Slider;
 using duskline::platform::TextAlign;
+using duskline::platform::TickSide;
 using std::make_unique;
 
 namespace {
@@ -119,12 +120,12 @@ void Tpd_form::create_controls() {
                                     silver, TextAlign::left_top);
     keep_at_bottom(*size_label, Anchor::left_bottom);
 
-    start_trackbar =
-        make_unique<Slider>(*this, Rect{0, 0, 26, 580}, Orientation::vertical, 5000, 2255, false);
-    finish_trackbar =
-        make_unique<Slider>(*this, Rect{934, 0, 26, 580}, Orientation::vertical, 5000, 3700, false);
-    intensity_trackbar =
-        make_unique<Slider>(*this, Rect{8, 588, 200, 30}, Orientation::horizontal, 40, 30, true);
+    start_trackbar = make_unique<Slider>(*this, Rect{0, 0, 26, 580}, Orientation::vertical, 5000,
+                                         2255, TickSide::right, false);
+    finish_trackbar = make_unique<Slider>(*this, Rect{934, 0, 26, 580}, Orientation::vertical, 5000,
+                                          3700, TickSide::left, false);
+    intensity_trackbar = make_unique<Slider>(*this, Rect{8, 588, 200, 30}, Orientation::horizontal,
+                                             40, 30, TickSide::top, true);
     keep_at_bottom(*intensity_trackbar, Anchor::left_bottom);
 
     restore_button = make_unique<PushButton>(*this, Rect{850, 600, 58, 22}, "restore", arial(13));
@@ -149,14 +150,15 @@ void Tpd_form::create_controls() {
     progress_panel->hide();
     cancel_button->hide();
 
-    colour_trackbar =
-        make_unique<Slider>(*this, Rect{210, 588, 160, 30}, Orientation::horizontal, 30, 20, true);
+    colour_trackbar = make_unique<Slider>(*this, Rect{210, 588, 160, 30}, Orientation::horizontal,
+                                          30, 20, TickSide::top, true);
     keep_at_bottom(*colour_trackbar, Anchor::left_bottom);
 
     show_progress_checkbox = make_unique<CheckBox>(*this, Rect{810, 572, 20, 20}, true, arial(13));
     keep_at_bottom(*show_progress_checkbox, Anchor::left_bottom);
 
     minimum_client = duskline::minimum_client_size(at_bottom, designed_client);
+    bottom_row = at_bottom;
 
     // The Tab key's round follows the window as it reads: the guide
     // sliders, the strength sliders, then the bottom row left to right, GO
@@ -173,6 +175,12 @@ void Tpd_form::create_controls() {
     finish_trackbar->set_page_step(guide_page_step);
     intensity_trackbar->set_page_step(strength_page_step);
     colour_trackbar->set_page_step(strength_page_step);
+}
+
+int32_t Tpd_form::sliders_over_row(duskline::Size display, duskline::Size client) const {
+    return duskline::side_sliders_overlap(display,
+                                          duskline::display_place(display, client, minimum_client),
+                                          client, bottom_row, designed_client);
 }
 
 void Tpd_form::connect_handlers() {
