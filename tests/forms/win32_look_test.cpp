@@ -35,7 +35,9 @@ std::pair<int, int> outline_slopes(const Shot& shot, const RECT& thumb) {
                     first = x;
                 last = x;
             }
-        if (first < 0)
+        // Rows of the channel above and below the thumb, where the rectangle
+        // Windows gives is a row off from what it drew, are narrow.
+        if (first < 0 || 2 * (last - first + 1) < thumb.right - thumb.left)
             continue;
         left_min = std::min(left_min, first);
         left_max = std::max(left_max, first);
