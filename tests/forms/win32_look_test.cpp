@@ -1,5 +1,5 @@
-// The main window as Windows draws it, under its visual style: what only the
-// Win32 front end decides (Qt's sliders and buttons draw these themselves).
+// The main window as Windows draws it: what only the Win32 front end decides
+// (Qt's sliders and buttons draw these themselves).
 #include <windows.h>
 
 #include <commctrl.h>
@@ -95,10 +95,12 @@ int ink_width_of_text(const std::wstring& text, HFONT font, int width, int heigh
     return ink_width(shot);
 }
 
+class Win32LookTest : public MainWindowTest {};
+
 } // namespace
 
 // Each side slider's thumb points across the gap to the picture.
-TEST_F(MainWindowTest, SideSlidersPointTowardsThePicture) {
+TEST_F(Win32LookTest, SideSlidersPointTowardsThePicture) {
     Tpd_form_probe& w = window();
     struct Case {
         const char* name;
@@ -118,10 +120,11 @@ TEST_F(MainWindowTest, SideSlidersPointTowardsThePicture) {
     }
 }
 
-// The captions are bold as the layout asks, whatever font the visual style
+// The captions are bold as the layout asks, whatever font a visual style
 // names for buttons: their ink is as wide as the bold font's, not the
-// regular's (nor a smaller font's of the style).
-TEST_F(MainWindowTest, ButtonCaptionsAreBold) {
+// regular's (nor a smaller font's of the style). The tests' Wine prefix has
+// no visual style; under one the buttons are drawn by themed_button.h.
+TEST_F(Win32LookTest, ButtonCaptionsAreBold) {
     Tpd_form_probe& w = window();
     for (const duskline::platform::PushButton* button :
          {&w.paste_button, &w.copy_button, &w.restore_button}) {
@@ -181,7 +184,7 @@ Gap widest_gap(const std::vector<bool>& inked, int from, int to) {
 // The picture's menu: each command's keys stand in a column of their own,
 // farther from the longest text than the two spaces inside
 // "paste new  image" keep its words apart.
-TEST_F(MainWindowTest, TheMenuKeysStandClearOfTheLongestCommand) {
+TEST_F(Win32LookTest, TheMenuKeysStandClearOfTheLongestCommand) {
     Tpd_form_probe& w = window();
     Shot menu_shot;
     RECT items[2] = {};
