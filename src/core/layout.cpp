@@ -102,6 +102,30 @@ int32_t side_slider_height(int32_t display_height) {
     return add32(display_height, 29);
 }
 
+int32_t side_sliders_overlap(Size display, Point place, Size client,
+                             const std::vector<BottomControl>& controls, Size designed_client) {
+    const Point start = start_slider_place(place);
+    const int32_t sliders_bottom = add32(start.top, side_slider_height(display.height));
+    const int32_t slider_lefts[] = {start.left,
+                                    finish_slider_left(display.width, client.width, place.left)};
+    const int32_t designed_display_bottom =
+        add32(sub32(designed_client.height, display_margin_height), display_top_margin);
+    int32_t overlap = 0;
+    for (const BottomControl& control : controls) {
+        if (control.top < designed_display_bottom)
+            continue;
+        const int32_t top = sub32(client.height, sub32(designed_client.height, control.top));
+        const int32_t left = control.follows_right_edge
+                                 ? sub32(client.width, sub32(designed_client.width, control.left))
+                                 : control.left;
+        for (const int32_t slider_left : slider_lefts)
+            if (slider_left < add32(left, control.width) &&
+                left < add32(slider_left, side_slider_width))
+                overlap = std::max(overlap, sub32(sliders_bottom, top));
+    }
+    return overlap;
+}
+
 int32_t position_to_row(int32_t position, int32_t height, int32_t max) {
     return to_int32(round_to_int64(ext_div(mul32(position, height), max)));
 }

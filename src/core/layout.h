@@ -31,6 +31,8 @@ inline constexpr int32_t display_margin_height = 90;
 // 4-pixel gap to its left, 15 pixels above it.
 inline constexpr int32_t display_left_margin = 30;
 inline constexpr int32_t display_top_margin = 15;
+// Both side sliders are this wide.
+inline constexpr int32_t side_slider_width = 26;
 
 // The designed row below the display ends this far short of the client's
 // right edge (help, the last button, ends at 910 + 44 = 954 of 960).
@@ -96,6 +98,17 @@ Size fit_display(int32_t image_width, int32_t image_height, int32_t client_width
 // picture's proportions inside the previous display; a smaller picture grows.
 Size fit_into_display(int32_t image_width, int32_t image_height, int32_t display_width,
                       int32_t display_height);
+
+// The rows by which the side sliders beside a display of this size, placed
+// at place in a client area of this size, reach down into the controls of
+// the row below the display that lie under them: 0 when they stand clear.
+// Beside the designed display they stand at the window's edges, clear of the
+// row; beside a narrower one, centred, they may stand above its captions.
+// The controls are those kept at the bottom edge, at their designed places in
+// designed_client; those that lie over the designed display (the progress
+// panel) are not of the row.
+int32_t side_sliders_overlap(Size display, Point place, Size client,
+                             const std::vector<BottomControl>& controls, Size designed_client);
 
 // The right-hand slider's left edge: 4 pixels right of the display, but never
 // out of the window: min(display_left + display_width + 4, client_width - 26),

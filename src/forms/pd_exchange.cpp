@@ -99,8 +99,11 @@ bool Tpd_form::take_picture(const std::function<Picture()>& read, const std::str
 
     // The resize that the next setting causes lays out along this size
     // instead of fitting again.
-    const Size client =
-        client_size_for_display({display_image->width(), display_image->height()}, minimum_client);
+    const Size display{display_image->width(), display_image->height()};
+    Size client = client_size_for_display(display, minimum_client);
+    // Room below a narrow display for the side sliders beside it to end
+    // above the captions of the row.
+    client.height = duskline::add32(client.height, sliders_over_row(display, client));
     const Size before{client_width(), client_height()};
     fit_suppressed = true;
     set_client_width(client.width);

@@ -38,6 +38,7 @@ using duskline::platform::Rect;
 using duskline::platform::ScaledCells;
 using duskline::platform::Slider;
 using duskline::platform::TextAlign;
+using duskline::platform::TickSide;
 using std::make_unique;
 
 namespace {
@@ -125,11 +126,14 @@ void Tpd_form::create_controls() {
     keep_at_bottom(*size_label, Anchor::left_bottom);
 
     start_trackbar = make_unique<Slider>(*this, Rect{0, 0, 26, 580}, Orientation::vertical,
-                                         guide_slider_max, RunSettings{}.white, false);
+                                         guide_slider_max, RunSettings{}.white, TickSide::right,
+                                         false);
     finish_trackbar = make_unique<Slider>(*this, Rect{934, 0, 26, 580}, Orientation::vertical,
-                                          guide_slider_max, RunSettings{}.black, false);
+                                          guide_slider_max, RunSettings{}.black, TickSide::left,
+                                          false);
     intensity_trackbar = make_unique<Slider>(*this, Rect{8, 588, 200, 30}, Orientation::horizontal,
-                                             darken_slider_max, RunSettings{}.darken, true);
+                                             darken_slider_max, RunSettings{}.darken,
+                                             TickSide::top, true);
     keep_at_bottom(*intensity_trackbar, Anchor::left_bottom);
 
     restore_button = make_unique<PushButton>(*this, Rect{850, 600, 58, 22}, "restore", arial(13));
@@ -155,13 +159,14 @@ void Tpd_form::create_controls() {
     cancel_button->hide();
 
     colour_trackbar = make_unique<Slider>(*this, Rect{210, 588, 160, 30}, Orientation::horizontal,
-                                          colour_slider_max, RunSettings{}.colour, true);
+                                          colour_slider_max, RunSettings{}.colour, TickSide::top, true);
     keep_at_bottom(*colour_trackbar, Anchor::left_bottom);
 
     show_progress_checkbox = make_unique<CheckBox>(*this, Rect{810, 572, 20, 20}, true, arial(13));
     keep_at_bottom(*show_progress_checkbox, Anchor::left_bottom);
 
     minimum_client = duskline::minimum_client_size(at_bottom, designed_client);
+    bottom_row = at_bottom;
 
     // The Tab key's round follows the window as it reads: the guide
     // sliders, the strength sliders, then the bottom row left to right, GO
@@ -178,6 +183,12 @@ void Tpd_form::create_controls() {
     finish_trackbar->set_page_step(guide_page_step);
     intensity_trackbar->set_page_step(strength_page_step);
     colour_trackbar->set_page_step(strength_page_step);
+}
+
+int32_t Tpd_form::sliders_over_row(duskline::Size display, duskline::Size client) const {
+    return duskline::side_sliders_overlap(display,
+                                          duskline::display_place(display, client, minimum_client),
+                                          client, bottom_row, designed_client);
 }
 
 void Tpd_form::connect_handlers() {

@@ -4,6 +4,8 @@
 // read-outs.
 #include "pd_unit.h"
 
+#include "checked_int.h"
+
 #include "layout.h"
 #include "readouts.h"
 #include "strengths.h"
@@ -31,8 +33,19 @@ void Tpd_form::FormDestroy() {
 // a paste has just chosen the size), then lays the rest out along the display.
 void Tpd_form::FormResize() {
     if (!fit_suppressed) {
-        const Size size =
-            fit_display(image_width(), image_height(), client_width(), client_height());
+        const Size client{client_width(), client_height()};
+        Size size = fit_display(image_width(), image_height(), client.width, client.height);
+        // Beside a narrow display, in the middle of the window, the side
+        // sliders could reach down over the captions below it: the display
+        // gives up the rows they need.
+        int32_t given_up = 0;
+        for (int32_t over = sliders_over_row(size, client);
+             over > 0 && given_up < duskline::display_margin_height;
+             over = sliders_over_row(size, client)) {
+            given_up = duskline::add32(given_up, over);
+            size = fit_display(image_width(), image_height(), client.width,
+                               duskline::sub32(client.height, given_up));
+        }
         display_image->resize(size.width, size.height);
     }
     lay_out_along_display();

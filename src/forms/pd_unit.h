@@ -12,12 +12,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "context_menu.h"
 #include "controls.h"
 #include "display_image.h"
 #include "form.h"
 #include "live_preview.h"
+#include "layout.h"
 #include "picture.h"
 #include "picture_button.h"
 #include "pixel_storage.h"
@@ -78,6 +80,9 @@ class Tpd_form : public duskline::platform::Form {
     // Places the display, the side sliders and the guide lines along the
     // display's size, and writes the size read-out.
     void lay_out_along_display();
+    // The rows by which the side sliders beside a display of this size, in a
+    // client area of this size, would cover the captions of the row below.
+    int32_t sliders_over_row(duskline::Size display, duskline::Size client) const;
     // Shows and hides the panels as the run's phase has them (run_state.h).
     void show_panels_of(RunPhase phase);
     // Makes the picture that read gives the loaded one, all or nothing, as
@@ -153,6 +158,8 @@ class Tpd_form : public duskline::platform::Form {
     // The smallest client area that holds the controls around the display,
     // from their designed places: no paste makes the window smaller.
     duskline::Size minimum_client{};
+    // The controls kept at the bottom edge, as designed (layout.h).
+    std::vector<duskline::BottomControl> bottom_row;
     RunState run; // the darkening run, and the busy rule
     // The name the save dialog suggests: the last one saved to, or beside
     // the file last opened.

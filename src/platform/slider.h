@@ -17,14 +17,17 @@ namespace duskline::platform {
 // A vertical slider has 0 at the top and max at the bottom, and Down and
 // PageDown move it towards max; a horizontal one has 0 at the left.
 enum class Orientation { horizontal, vertical };
+// The side the thumb points to, where the tick marks go: top for a
+// horizontal slider, left or right for a vertical one (towards what it sets).
+enum class TickSide { top, left, right };
 
 class Slider : public Control {
   public:
     // Positions 0 .. max in steps of 1 (a page is 1 too); ticks: a tick mark
-    // at every step above a horizontal slider, or none. The thumb is 24
-    // pixels long.
+    // at every step on the tick side, or none. The thumb is 24 pixels long
+    // and, where the desktop's sliders point, points to the tick side.
     Slider(Control& parent, Rect bounds, Orientation orientation, int max, int position,
-           bool ticks);
+           TickSide side, bool ticks);
 
     int position() const;
     int max() const;

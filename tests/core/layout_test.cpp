@@ -181,6 +181,40 @@ TEST(SideSliders, PlacesAndHeights) {
     EXPECT_EQ(failure_of([] { finish_slider_left(INT32_MAX, 960); }), "Integer overflow");
 }
 
+TEST(SideSliders, OverTheRowBelowANarrowDisplay) {
+    const Size designed{960, 640}, minimum{960, 102};
+    // Captions 68 and 65 above the bottom edge, one that follows the right
+    // edge, and a panel over the display, which is not of the row.
+    const std::vector<BottomControl> row = {
+        {50, 572, 80, 16, false},  {140, 575, 40, 16, false}, {246, 572, 60, 16, false},
+        {832, 572, 100, 20, true}, {38, 538, 270, 20, false},
+    };
+    const auto overlap = [&](Size display, Size client) {
+        return side_sliders_overlap(display, display_place(display, client, minimum), client, row,
+                                    designed);
+    };
+    struct Case {
+        const char* what;
+        Size display, client;
+        int32_t expected;
+    } cases[] = {
+        {"sample as designed: the sliders at the edges", {900, 550}, {960, 640}, 0},
+        {"square: the left slider over the read-out", {550, 550}, {960, 640}, 4},
+        {"square, the window 4 rows lower", {550, 550}, {960, 644}, 0},
+        {"portrait: over the caption beside the read-out", {367, 550}, {960, 640}, 7},
+        {"a narrow landscape: over its neighbour", {393, 261}, {960, 351}, 7},
+        {"the panel over the display counts not", {530, 100}, {960, 190}, 0},
+        {"the right slider over a caption that follows the right edge",
+         {1190, 550},
+         {1280, 640},
+         7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(overlap(c.display, c.client), c.expected);
+    }
+}
+
 TEST(Readouts, SizeAndStrengthTexts) {
     EXPECT_EQ(size_readout(1350, 825, 900), "1350 x 825   67%");
     EXPECT_EQ(size_readout(1350, 825, 1350), "1350 x 825   100%");

@@ -69,12 +69,13 @@ TEST_F(MainWindowTest, PasteSquarePictureStandsInTheMiddleOfTheWindow) {
     EXPECT_EQ(w.image_width(), 1000);
     EXPECT_EQ(w.image_height(), 1000);
     EXPECT_EQ(w.display_image.bounds(), (Rect{205, 15, 550, 550}));
-    // The row of controls keeps the window as it was: no resize, so the flag
-    // waits for the next one.
+    // The row of controls keeps the window's width; it grows by the 4 rows
+    // the left slider needs to end above the read-out "+10", and that resize
+    // lays out along the pasted size.
     EXPECT_EQ(w.form.client_width(), 960);
-    EXPECT_EQ(w.form.client_height(), 640);
-    EXPECT_EQ(*resizes, 0);
-    EXPECT_TRUE(w.fit_suppressed);
+    EXPECT_EQ(w.form.client_height(), 644);
+    EXPECT_EQ(*resizes, 1);
+    EXPECT_FALSE(w.fit_suppressed);
     EXPECT_EQ(w.start_trackbar.left(), 175);
     EXPECT_EQ(w.finish_trackbar.left(), 759);
     EXPECT_EQ(w.size_label.text(), "1000 x 1000   55%");
@@ -204,4 +205,39 @@ TEST_F(MainWindowTest, HelpOpensTheAddressOrSaysWhyNot) {
     ASSERT_EQ(modals.seen.size(), 1u);
     EXPECT_EQ(modals.seen[0].text,
               "error: unable to open your browser window and connect to the Pellamar web site");
+}
+
+namespace {
+
+bool overlap(const Rect& a, const Rect& b) {
+    return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
+           b.top < a.top + a.height;
+}
+
+} // namespace
+
+// A narrow display stands in the middle of the window with the side sliders
+// beside it, above the row of controls: they cover none of its captions.
+TEST_F(MainWindowTest, SideSlidersBesideANarrowDisplayLeaveTheRowClear) {
+    Tpd_form_probe& w = window();
+    const duskline::platform::Control* row[] = {&w.Label3,
+                                                &w.Label4,
+                                                &w.darkness_label,
+                                                &w.colour_label,
+                                                &w.Label1,
+                                                &w.show_progress_checkbox,
+                                                &w.intensity_trackbar,
+                                                &w.colour_trackbar,
+                                                &w.size_label};
+    const duskline::Size pictures[] = {{1000, 1000}, {500, 700}, {801, 533}};
+    for (const duskline::Size& picture : pictures) {
+        SCOPED_TRACE(std::to_string(picture.width) + " x " + std::to_string(picture.height));
+        put_picture_on_clipboard(picture.width, picture.height);
+        click(w.paste_button);
+        ASSERT_EQ(w.image_width(), picture.width);
+        for (const duskline::platform::Slider* slider : {&w.start_trackbar, &w.finish_trackbar})
+            for (const duskline::platform::Control* control : row)
+                EXPECT_FALSE(overlap(slider->bounds(), control->bounds()))
+                    << slider->bounds() << " covers " << control->bounds();
+    }
 }

@@ -4,7 +4,6 @@
 // has 144 or 192 DPI; on an unscaled screen there is nothing to see.
 #include <windows.h>
 
-#include <cstring>
 #include <vector>
 
 #include "main_window_fixture.h"
@@ -13,6 +12,7 @@
 #include "resources.h"
 
 using duskline::platform::win32::hwnd;
+using duskline::test::shot_of;
 
 namespace {
 
@@ -26,42 +26,6 @@ RECT device_rect(const duskline::platform::Control& control) {
     GetWindowRect(hwnd(control), &r);
     MapWindowPoints(HWND_DESKTOP, GetParent(hwnd(control)), reinterpret_cast<POINT*>(&r), 2);
     return r;
-}
-
-// What the control shows on screen, row by row, as 0xRRGGBB.
-struct Shot {
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels;
-    uint32_t at(int x, int y) const {
-        return pixels[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFF;
-    }
-};
-
-Shot shot_of(const duskline::platform::Control& control) {
-    UpdateWindow(hwnd(control)); // a paint still due comes first
-    RECT area;
-    GetClientRect(hwnd(control), &area);
-    Shot shot{area.right, area.bottom, std::vector<uint32_t>(size_t(area.right) * area.bottom)};
-    HDC screen = GetDC(hwnd(control));
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = shot.width;
-    info.bmiHeader.biHeight = -shot.height; // top-down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ was = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, shot.width, shot.height, screen, 0, 0, SRCCOPY);
-    GdiFlush();
-    std::memcpy(shot.pixels.data(), bits, shot.pixels.size() * 4);
-    SelectObject(memory, was);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(hwnd(control), screen);
-    return shot;
 }
 
 class ScaledScreenTest : public MainWindowTest {
@@ -126,7 +90,7 @@ TEST_F(ScaledScreenTest, TheDisplayShowsEveryScreenPixelsOwnPicturePixel) {
         }
         return false;
     };
-    const Shot shot = shot_of(w.display_image);
+    const duskline::test::Shot shot = shot_of(w.display_image);
     ASSERT_EQ(shot.width, board.width());
     ASSERT_EQ(shot.height, board.height());
     int wrong = 0;
@@ -154,7 +118,7 @@ TEST_F(ScaledScreenTest, GoShowsThePictureDrawnForTheScale) {
     const int top = 2;
     const auto first_device_pixel = [&](int logical) { return int(logical * dpi / 96); };
     const uint32_t transparent = cells.pixel(0, cells.height() - 1);
-    const Shot shot = shot_of(w.go_button);
+    const duskline::test::Shot shot = shot_of(w.go_button);
     int compared = 0, wrong = 0;
     for (int y = 0; y < cells.height(); ++y)
         for (int x = 0; x < cell_width; ++x) {

@@ -48,10 +48,46 @@ void click(const platform::Control& control);
 // there; in the control's own coordinates. Returns once all has been handled.
 void drag_vertically(const platform::Control& control, int x, int from_y, int to_y);
 
-enum class Key { tab, home, end, left, escape };
+enum class Key {
+    tab,
+    home,
+    end,
+    left,
+    right,
+    up,
+    page_up,
+    page_down,
+    escape,
+    space,
+    enter,
+    c,
+    o,
+    s,
+    v
+};
 // A key pressed and released on the control, which has the focus; returns
 // once both have been handled.
 void press_key(const platform::Control& control, Key key);
+// A key pressed and released where the keyboard's input goes now: the
+// focused control of the active window (a modal window's while one shows),
+// or the active window itself when no control of it has the focus; with
+// Ctrl held when asked. Returns once handled, and whatever it started (a
+// run, a modal window) has ended.
+void press_key_where_focused(Key key, bool with_ctrl = false);
+
+// A right click in the middle of the control, which opens its menu; returns
+// once the menu has closed (the modal watch dismisses it).
+void open_context_menu(const platform::Control& control);
+
+// What the control shows on screen now, row by row, as 0xRRGGBB.
+struct Shot {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t at(int x, int y) const {
+        return pixels[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFF;
+    }
+};
+Shot shot_of(const platform::Control& control);
 
 // Puts the slider's thumb at position without a word to anyone: no handler
 // runs. For states the program's own handlers never let arise.

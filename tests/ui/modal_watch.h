@@ -26,6 +26,9 @@ struct SeenModal {
     bool ok_is_escape = false; // told by the Qt front end only
     platform::Rect frame;
     bool closed_by_escape = false;
+    // A context menu, dismissed unless answered otherwise; buttons holds its
+    // items, each with its keys after a tab ("copy image\tCtrl+C").
+    bool menu = false;
 };
 
 class ModalWatch {
@@ -33,7 +36,7 @@ class ModalWatch {
     struct Answer {
         bool close = false; // the close box
         std::string button; // or a click on this button
-        int tabs = -1;      // or Tab pressed this often, then Enter (Qt only so far)
+        int tabs = -1;      // or Tab pressed this often, then Enter
         std::string file;   // or this path given to a file dialog, which is then accepted
     };
 

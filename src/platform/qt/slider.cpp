@@ -6,10 +6,13 @@
 namespace duskline::platform {
 
 Slider::Slider(Control& parent, Rect bounds, Orientation orientation, int max, int position,
-               bool ticks) {
+               TickSide side, bool ticks) {
     auto* slider =
         new qt::SliderWidget(orientation == Orientation::vertical ? Qt::Vertical : Qt::Horizontal,
                              max, position, ticks, qt::widget(parent), on_change);
+    // Qt's thumb points nowhere without marks; with them, to their side.
+    if (ticks)
+        slider->setTickPosition(side == TickSide::right ? QSlider::TicksRight : QSlider::TicksLeft);
     attach(std::make_unique<Native>(slider));
     slider->setGeometry(qt::qrect(bounds));
     slider->spoken_value = &spoken_value;

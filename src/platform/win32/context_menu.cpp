@@ -12,6 +12,12 @@
 
 namespace duskline::platform {
 
+namespace {
+
+constexpr const char* shortcut_gap = "   ";
+
+} // namespace
+
 // The owner's window is subclassed: a right click, the menu key or
 // Shift+F10 over it (WM_CONTEXTMENU) opens the menu there.
 class ContextMenu::Native {
@@ -65,8 +71,12 @@ ContextMenu::~ContextMenu() = default;
 
 void ContextMenu::add(const std::string& text, const std::string& keys,
                       std::function<void()> handler) {
+    // The keys' column begins where the longest text ends, plus a gap the
+    // system chooses: a few pixels under Wine, where "paste new  image" ran
+    // into its keys. The spaces before the keys widen it everywhere alike.
     native_->commands.push_back(
-        {win32::wide(keys.empty() ? text : text + "\t" + keys), std::move(handler)});
+        {win32::wide(keys.empty() ? text : text + "\t" + shortcut_gap + keys),
+         std::move(handler)});
 }
 
 // The menu is made afresh at each opening, with each check item's mark.

@@ -8,6 +8,7 @@
 
 #include "events.h"
 #include "native.h"
+#include "themed_button.h"
 
 namespace duskline::platform {
 
@@ -92,6 +93,12 @@ class LabelNative : public Control::Native {
 class PushButtonNative : public Control::Native {
   public:
     explicit PushButtonNative(PushButton& button) : button(button) {}
+    bool message(UINT message, WPARAM, LPARAM, LRESULT& result) override {
+        if (message != WM_PAINT || !win32::paint_themed_button(hwnd))
+            return false;
+        result = 0;
+        return true;
+    }
     void notification(UINT message, WPARAM wparam, LPARAM) override {
         if (message == WM_COMMAND && HIWORD(wparam) == BN_CLICKED)
             dispatch(button.on_click);

@@ -23,10 +23,16 @@ void run_message_box(UINT icon, const std::string& text) {
             shown += given[i];
         }
     }
+    // Without an owner the box leaves the activation to the system, which
+    // may hand it to no window at all (Wine without a window manager does):
+    // the window that was active takes it back, and with it its focus.
+    const HWND active = GetActiveWindow();
     run_event_loop([&] {
         MessageBoxW(nullptr, shown.c_str(), win32::application_title().c_str(),
                     MB_OK | MB_TASKMODAL | MB_SETFOREGROUND | icon);
     });
+    if (active != nullptr && IsWindowVisible(active) && GetActiveWindow() != active)
+        SetActiveWindow(active);
 }
 
 } // namespace

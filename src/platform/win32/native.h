@@ -82,6 +82,12 @@ class TopLevelNative : public ContainerNative {
     std::vector<HWND> tab_order;
     std::vector<Shortcut> shortcuts;
     UINT dpi = 0; // the scale its controls are laid out for (0 until made)
+    // The control of this window that last took the focus. Windows gives
+    // the focus to the bare window whenever it is activated again (after a
+    // dialog, a message box, a menu, another program): it goes on to this
+    // control instead, as the user left it.
+    HWND last_focus = nullptr;
+    bool give_focus_back();
 };
 
 // The focus frame every control shows while it has the focus: a solid white

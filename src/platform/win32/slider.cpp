@@ -41,14 +41,16 @@ class SliderNative : public Control::Native {
 } // namespace
 
 Slider::Slider(Control& parent, Rect bounds, Orientation orientation, int max, int position,
-               bool ticks) {
+               TickSide side, bool ticks) {
     auto native = std::make_unique<SliderNative>(*this);
     native->max = std::max(max, 0);
     // A vertical track bar has its minimum at the top, and Down and PageDown
     // move it towards the maximum, as the program wants.
     DWORD style = WS_VISIBLE | WS_TABSTOP | TBS_FIXEDLENGTH;
     style |= orientation == Orientation::vertical ? TBS_VERT : TBS_HORZ;
-    style |= ticks ? TBS_TOP | TBS_AUTOTICKS : TBS_NOTICKS;
+    // TBS_LEFT is TBS_TOP; the thumb points to the marks' side, drawn or not.
+    style |= side == TickSide::right ? TBS_RIGHT : TBS_LEFT;
+    style |= ticks ? TBS_AUTOTICKS : TBS_NOTICKS;
     HWND bar = win32::create_window(*native, TRACKBAR_CLASSW, nullptr, style, 0,
                                     win32::hwnd(parent), bounds);
     SendMessageW(bar, TBM_SETRANGEMIN, FALSE, 0);

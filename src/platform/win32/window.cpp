@@ -20,6 +20,15 @@ namespace {
 
 constexpr UINT_PTR subclass_id = 1;
 
+// A control that takes the focus is the one its window gives it back to.
+void remember_focus(HWND control) {
+    const HWND root = GetAncestor(control, GA_ROOT);
+    if (root == control)
+        return;
+    if (auto* top = dynamic_cast<TopLevelNative*>(native_of(root)))
+        top->last_focus = control;
+}
+
 // Windows' frames cannot carry an exception: a failure that escapes a
 // message is reported like a handler's (events.h), and the message counts
 // as answered with 0.
@@ -33,6 +42,8 @@ bool answer_guarded(Control::Native* native, HWND window, UINT message, WPARAM w
             SetWindowLongPtrW(window, GWLP_USERDATA, 0);
             return false;
         }
+        if (message == WM_SETFOCUS)
+            remember_focus(window);
         return native->message(message, wparam, lparam, result);
     } catch (...) {
         report_failure(std::current_exception());
@@ -282,10 +293,26 @@ HFONT rescaled_font(HFONT font, ScreenScale from, ScreenScale to) {
     return font;
 }
 
+bool TopLevelNative::give_focus_back() {
+    if (last_focus == nullptr || !IsWindow(last_focus) || !IsChild(hwnd, last_focus) ||
+        !IsWindowVisible(last_focus) || !IsWindowEnabled(last_focus))
+        return false;
+    SetFocus(last_focus);
+    return true;
+}
+
 bool TopLevelNative::message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
     if (message == WM_CREATE) {
         dpi = scale_of(hwnd).dpi;
         return false;
+    }
+    // Activated, not minimised (Windows would focus the bare window), or
+    // the bare window given the focus: the control that had it takes it.
+    const bool activated = message == WM_ACTIVATE && LOWORD(wparam) != WA_INACTIVE &&
+                           HIWORD(wparam) == 0 && !IsIconic(hwnd);
+    if ((activated || message == WM_SETFOCUS) && give_focus_back()) {
+        result = 0;
+        return true;
     }
     if (message != WM_DPICHANGED)
         return ContainerNative::message(message, wparam, lparam, result);

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <gtest/gtest.h>
 
 #include "application_object.h"
 #include "native.h"
@@ -66,26 +68,95 @@ void drag_vertically(const platform::Control& control, int x, int from_y, int to
     QTest::mouseRelease(target, Qt::LeftButton, {}, QPoint(x, to_y));
 }
 
-void press_key(const platform::Control& control, Key key) {
-    Qt::Key qt_key = Qt::Key_Tab;
+namespace {
+
+Qt::Key qt_key_of(Key key) {
     switch (key) {
     case Key::tab:
-        qt_key = Qt::Key_Tab;
-        break;
+        return Qt::Key_Tab;
     case Key::home:
-        qt_key = Qt::Key_Home;
-        break;
+        return Qt::Key_Home;
     case Key::end:
-        qt_key = Qt::Key_End;
-        break;
+        return Qt::Key_End;
     case Key::left:
-        qt_key = Qt::Key_Left;
-        break;
+        return Qt::Key_Left;
+    case Key::right:
+        return Qt::Key_Right;
+    case Key::up:
+        return Qt::Key_Up;
+    case Key::page_up:
+        return Qt::Key_PageUp;
+    case Key::page_down:
+        return Qt::Key_PageDown;
     case Key::escape:
-        qt_key = Qt::Key_Escape;
-        break;
+        return Qt::Key_Escape;
+    case Key::space:
+        return Qt::Key_Space;
+    case Key::enter:
+        return Qt::Key_Return;
+    case Key::c:
+        return Qt::Key_C;
+    case Key::o:
+        return Qt::Key_O;
+    case Key::s:
+        return Qt::Key_S;
+    case Key::v:
+        return Qt::Key_V;
     }
-    QTest::keyClick(widget(control), qt_key);
+    return Qt::Key_Tab;
+}
+
+// Where a key goes: the focus of the modal window up, else of the active
+// window. The offscreen platform has no window manager to give a window its
+// activation back after a modal window closes, so the window that shows
+// takes it here, as a desktop would give it.
+QWidget* where_keys_go() {
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal->focusWidget() != nullptr ? modal->focusWidget() : modal;
+    QWidget* active = QApplication::activeWindow();
+    if (active == nullptr || !active->isVisible()) {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->windowType() == Qt::Window) {
+                QApplication::setActiveWindow(top);
+                active = top;
+                break;
+            }
+    }
+    if (active == nullptr)
+        return nullptr;
+    return active->focusWidget() != nullptr ? active->focusWidget() : active;
+}
+
+} // namespace
+
+void press_key(const platform::Control& control, Key key) {
+    QTest::keyClick(widget(control), qt_key_of(key));
+}
+
+void press_key_where_focused(Key key, bool with_ctrl) {
+    QWidget* target = where_keys_go();
+    if (target == nullptr) {
+        ADD_FAILURE() << "no window takes the keyboard's input";
+        return;
+    }
+    QTest::keyClick(target, qt_key_of(key), with_ctrl ? Qt::ControlModifier : Qt::NoModifier);
+}
+
+void open_context_menu(const platform::Control& control) {
+    QWidget* shown = widget(control);
+    const QPoint middle(shown->width() / 2, shown->height() / 2);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, middle, shown->mapToGlobal(middle));
+    QCoreApplication::sendEvent(shown, &event);
+}
+
+Shot shot_of(const platform::Control& control) {
+    const QImage image = widget(control)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    Shot shot{image.width(), image.height(), {}};
+    shot.pixels.reserve(size_t(image.width()) * size_t(image.height()));
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            shot.pixels.push_back(image.pixel(x, y) & 0xFFFFFF);
+    return shot;
 }
 
 void place_thumb_silently(platform::Slider& slider, int position) {

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -66,6 +67,24 @@ class ModalWatch::Watcher {
 
   private:
     void poll() {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            if (menu == answered_menu_.data())
+                return;
+            answered_menu_ = menu;
+            SeenModal s;
+            s.menu = true;
+            for (QAction* item : menu->actions()) {
+                std::string text = item->text().toStdString();
+                if (!item->shortcut().isEmpty())
+                    text += "\t" + item->shortcut().toString().toStdString();
+                s.buttons.push_back(text);
+            }
+            const QRect frame = menu->frameGeometry();
+            s.frame = {frame.left(), frame.top(), frame.width(), frame.height()};
+            watch_.seen.push_back(s);
+            QTimer::singleShot(0, menu, [menu] { menu->close(); });
+            return;
+        }
         QWidget* modal = QApplication::activeModalWidget();
         if (modal == nullptr) {
             answered_ = nullptr; // the same dialog may be shown again later
@@ -131,6 +150,7 @@ class ModalWatch::Watcher {
     ModalWatch& watch_;
     QTimer timer_;
     QPointer<QWidget> answered_;
+    QPointer<QMenu> answered_menu_;
 };
 
 ModalWatch::ModalWatch(bool escape)

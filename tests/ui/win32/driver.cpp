@@ -81,6 +81,51 @@ void post_key(HWND window, UINT virtual_key) {
     PostMessageW(window, WM_KEYUP, virtual_key, 1 | scan | LPARAM(3) << 30);
 }
 
+UINT virtual_key_of(Key key) {
+    switch (key) {
+    case Key::tab:
+        return VK_TAB;
+    case Key::home:
+        return VK_HOME;
+    case Key::end:
+        return VK_END;
+    case Key::left:
+        return VK_LEFT;
+    case Key::right:
+        return VK_RIGHT;
+    case Key::up:
+        return VK_UP;
+    case Key::page_up:
+        return VK_PRIOR;
+    case Key::page_down:
+        return VK_NEXT;
+    case Key::escape:
+        return VK_ESCAPE;
+    case Key::space:
+        return VK_SPACE;
+    case Key::enter:
+        return VK_RETURN;
+    case Key::c:
+        return 'C';
+    case Key::o:
+        return 'O';
+    case Key::s:
+        return 'S';
+    case Key::v:
+        return 'V';
+    }
+    return VK_TAB;
+}
+
+// The thread's own record of the Ctrl key, which the windows read
+// (GetKeyState) as they take a key: posted keys do not change it.
+void set_ctrl_held(bool held) {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = keys[VK_LCONTROL] = held ? 0x80 : 0;
+    SetKeyboardState(keys);
+}
+
 } // namespace
 
 void set_up_application() {
@@ -158,27 +203,67 @@ void drag_vertically(const platform::Control& control, int x, int from_y, int to
 }
 
 void press_key(const platform::Control& control, Key key) {
-    UINT virtual_key = VK_TAB;
-    switch (key) {
-    case Key::tab:
-        virtual_key = VK_TAB;
-        break;
-    case Key::home:
-        virtual_key = VK_HOME;
-        break;
-    case Key::end:
-        virtual_key = VK_END;
-        break;
-    case Key::left:
-        virtual_key = VK_LEFT;
-        break;
-    case Key::escape:
-        virtual_key = VK_ESCAPE;
-        break;
-    }
     // Through the message loop, which handles some keys before the control.
-    post_key(hwnd(control), virtual_key);
+    post_key(hwnd(control), virtual_key_of(key));
     platform::process_messages();
+}
+
+void press_key_where_focused(Key key, bool with_ctrl) {
+    HWND target = GetFocus();
+    if (target == nullptr)
+        target = GetActiveWindow();
+    if (target == nullptr) {
+        ADD_FAILURE() << "no window takes the keyboard's input";
+        return;
+    }
+    // Held for the key's press alone, as the window reads it then; released
+    // before anything the press opened (a modal window) takes keys of its own.
+    if (with_ctrl)
+        set_ctrl_held(true);
+    const UINT virtual_key = virtual_key_of(key);
+    const LPARAM scan = LPARAM(MapVirtualKeyW(virtual_key, MAPVK_VK_TO_VSC)) << 16;
+    PostMessageW(target, WM_KEYDOWN, virtual_key, 1 | scan);
+    if (with_ctrl)
+        win32::post_action([] { set_ctrl_held(false); });
+    PostMessageW(target, WM_KEYUP, virtual_key, 1 | scan | LPARAM(3) << 30);
+    platform::process_messages();
+}
+
+void open_context_menu(const platform::Control& control) {
+    RECT area;
+    GetClientRect(hwnd(control), &area);
+    POINT middle{area.right / 2, area.bottom / 2};
+    ClientToScreen(hwnd(control), &middle);
+    // What a right button's release sends (DefWindowProc), to the window under the mouse.
+    SendMessageW(hwnd(control), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd(control)),
+                 MAKELPARAM(middle.x, middle.y));
+}
+
+Shot shot_of(const platform::Control& control) {
+    UpdateWindow(hwnd(control)); // a paint still due comes first
+    RECT area;
+    GetClientRect(hwnd(control), &area);
+    Shot shot{area.right, area.bottom, std::vector<uint32_t>(size_t(area.right) * area.bottom)};
+    HDC screen = GetDC(hwnd(control));
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = shot.width;
+    info.bmiHeader.biHeight = -shot.height; // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ was = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, shot.width, shot.height, screen, 0, 0, SRCCOPY);
+    GdiFlush();
+    std::memcpy(shot.pixels.data(), bits, shot.pixels.size() * 4);
+    SelectObject(memory, was);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(hwnd(control), screen);
+    return shot;
 }
 
 void place_thumb_silently(platform::Slider& slider, int position) {

@@ -126,6 +126,52 @@ HWND button_named(HWND modal, const std::string& text) {
     return nullptr;
 }
 
+// A key pressed and released where the focus is when its turn comes.
+void post_key_to_focus(UINT virtual_key) {
+    const HWND focus = GetFocus();
+    const LPARAM scan = LPARAM(MapVirtualKeyW(virtual_key, MAPVK_VK_TO_VSC)) << 16;
+    PostMessageW(focus, WM_KEYDOWN, virtual_key, 1 | scan);
+    PostMessageW(focus, WM_KEYUP, virtual_key, 1 | scan | LPARAM(3) << 30);
+}
+
+// Each key through the modal window's own loop, after the one before has
+// moved the focus.
+void press_tabs_then_enter(int tabs) {
+    if (tabs == 0) {
+        post_key_to_focus(VK_RETURN);
+        return;
+    }
+    post_key_to_focus(VK_TAB);
+    win32::post_action([tabs] { press_tabs_then_enter(tabs - 1); });
+}
+
+// The thread's popup menu while one shows (Windows' menu window class).
+HWND find_menu() {
+    HWND found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM result) -> BOOL {
+            if (!IsWindowVisible(window) || class_of(window) != L"#32768")
+                return TRUE;
+            *reinterpret_cast<HWND*>(result) = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+std::vector<std::string> menu_items(HWND menu_window) {
+    constexpr UINT get_menu = 0x01E1; // MN_GETHMENU
+    const auto menu = reinterpret_cast<HMENU>(SendMessageW(menu_window, get_menu, 0, 0));
+    std::vector<std::string> items;
+    for (int i = 0; menu != nullptr && i < GetMenuItemCount(menu); ++i) {
+        wchar_t text[256] = {};
+        GetMenuStringW(menu, UINT(i), text, 256, MF_BYPOSITION);
+        items.push_back(platform::win32::narrow(text));
+    }
+    return items;
+}
+
 } // namespace
 
 class ModalWatch::Watcher {
@@ -173,6 +219,26 @@ class ModalWatch::Watcher {
     }
 
     void poll() {
+        const HWND menu = find_menu();
+        if (menu == nullptr)
+            answered_menu_ = nullptr; // the same window may show the next menu
+        if (menu != nullptr) {
+            if (menu == answered_menu_)
+                return;
+            answered_menu_ = menu;
+            SeenModal s;
+            s.menu = true;
+            s.buttons = menu_items(menu);
+            RECT frame;
+            GetWindowRect(menu, &frame);
+            s.frame = {frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top};
+            watch_.seen.push_back(s);
+            win32::post_action([alive = alive_] {
+                if (*alive)
+                    EndMenu();
+            });
+            return;
+        }
         const HWND modal = find_modal();
         if (modal == nullptr || modal == answered_)
             return;
@@ -219,8 +285,7 @@ class ModalWatch::Watcher {
                     return;
                 }
                 if (given.tabs >= 0) {
-                    ADD_FAILURE() << "keys as answers are not yet driven on Win32";
-                    SendMessageW(modal, WM_SYSCOMMAND, SC_CLOSE, 0);
+                    press_tabs_then_enter(given.tabs);
                     return;
                 }
                 if (given.close) {
@@ -260,6 +325,7 @@ class ModalWatch::Watcher {
 
     ModalWatch& watch_;
     HWND answered_ = nullptr;
+    HWND answered_menu_ = nullptr;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
