@@ -62,63 +62,59 @@ class Bench:
                     pass
         return None
 
-    def paste_once(self, start, label, square_offer, photo_offer, path):
-        """The program started afresh, the small picture pasted, then the
-        photograph offered by photo_offer: the seconds from the click until
-        the window takes its shape. (A picture pasted takes the largest size
-        with its proportions inside the one before, so only a fresh window
-        changes its shape for each photograph.)"""
-        desk = self.desk
+    def started(self, start):
+        """The program started, once its main window shows the sample."""
         process = start()
-        main = desk.window(MAIN_TITLE, timeout=120)
-        wait_until("the sample painted", lambda: desk.colours(main) >= 1000, 60, interval=0.2)
-        button = PASTE[0], main.client_size()[1] - MAIN_CLIENT[1] + PASTE[1]
-        seconds = None
-        for offer, picture in ((square_offer, f"{WORK}/square.png"), (photo_offer, path)):
-            offered = offer(picture)
-            before = main.client_size()
-            pressed = desk.click(main, *button)
-            done = wait_until(
-                f"{label}: the window taking the size of {os.path.basename(picture)}",
-                lambda: main.client_size() != before and time.monotonic(),
-                120,
-                interval=POLL,
-            )
-            offered.end()
-            desk.ping(main)
-            seconds = done - pressed
-            button = PASTE[0], main.client_size()[1] - MAIN_CLIENT[1] + PASTE[1]
-        desk.keys(main, "Alt_L", "F4")
+        main = self.desk.window(MAIN_TITLE, timeout=120)
+        wait_until("the sample painted", lambda: self.desk.colours(main) >= 1000, 60, interval=0.2)
+        return process, main
+
+    def paste(self, main, label, offer, path):
+        """path offered by offer, "paste new  image" clicked: the seconds
+        until the window takes the picture's size."""
+        offered = offer(path)
+        before = main.client_size()
+        pressed = self.desk.click(main, PASTE[0], before[1] - MAIN_CLIENT[1] + PASTE[1])
+        done = wait_until(
+            f"{label}: the window taking the size of {os.path.basename(path)}",
+            lambda: main.client_size() != before and time.monotonic(),
+            120,
+            interval=POLL,
+        )
+        offered.end()
+        self.desk.ping(main)
+        return done - pressed
+
+    def close(self, process, main, label):
+        self.desk.keys(main, "Alt_L", "F4")
         try:
             process.wait(30)
         except subprocess.TimeoutExpired:
             process.kill()
             process.wait()
             raise Failed(f"{label}: the program did not end after Alt+F4")
+
+    def paste_once(self, start, label, square_offer, photo_offer, path):
+        """The program started afresh, the small picture pasted, then the
+        photograph offered by photo_offer: the seconds from the click until
+        the window takes its shape. (A picture pasted takes the largest size
+        with its proportions inside the one before, so only a fresh window
+        changes its shape for each photograph.)"""
+        process, main = self.started(start)
+        self.paste(main, label, square_offer, f"{WORK}/square.png")
+        seconds = self.paste(main, label, photo_offer, path)
+        self.close(process, main, label)
         return seconds
 
     def run_program(self, start, label, offer):
         desk = self.desk
-        process = start()
-        main = desk.window(MAIN_TITLE, timeout=120)
-        wait_until("the sample painted", lambda: desk.colours(main) >= 1000, 60, interval=0.2)
+        process, main = self.started(start)
 
         def button(centre):
             return centre[0], main.client_size()[1] - MAIN_CLIENT[1] + centre[1]
 
         def paste(path):
-            offered = offer(path)
-            before = main.client_size()
-            pressed = desk.click(main, *button(PASTE))
-            done = wait_until(
-                f"{label}: the window taking the size of {os.path.basename(path)}",
-                lambda: main.client_size() != before and time.monotonic(),
-                120,
-                interval=POLL,
-            )
-            offered.end()
-            desk.ping(main)
-            return done - pressed
+            return self.paste(main, label, offer, path)
 
         def go():
             pressed = desk.click(main, *button(GO))
@@ -162,13 +158,7 @@ class Bench:
         box = Window(desk, box)
         desk.keys(box, "Return")
         desk.wait_hidden(box, f"{label}: the copy message closing")
-        desk.keys(main, "Alt_L", "F4")
-        try:
-            process.wait(30)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
-            raise Failed(f"{label}: the program did not end after Alt+F4")
+        self.close(process, main, label)
         return results
 
 

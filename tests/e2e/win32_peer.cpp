@@ -116,7 +116,15 @@ int offer(const std::wstring& format, const std::wstring& path) {
     std::memcpy(GlobalLock(data), bytes.data() + skipped, bytes.size() - skipped);
     GlobalUnlock(data);
     const UINT id = dib ? UINT(CF_DIB) : RegisterClipboardFormatW(L"PNG");
-    if (!OpenClipboard(window))
+    // Another program may hold the clipboard open for a while (one that
+    // ends hands its copy over).
+    bool open = false;
+    for (int attempt = 0; attempt < 500 && !open; ++attempt) {
+        open = OpenClipboard(window) != FALSE;
+        if (!open)
+            Sleep(20);
+    }
+    if (!open)
         return 1;
     EmptyClipboard();
     SetClipboardData(id, data);

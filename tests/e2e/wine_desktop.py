@@ -172,11 +172,16 @@ class WineDesktop:
         exe = self.peer_exe()
         process = self.start(exe, "offer", windows_format, "Z:" + path.replace("/", "\\"),
                              log="peer.log")
+
+        def offered():
+            if process.poll() is not None:
+                raise Failed(f"the Windows program offering {path} ended ({process.returncode})")
+            owner, formats = self.clipboard()[1:]
+            return owner == "duskline test peer" and windows_format in formats
+
         try:
-            wait_until(
-                f"a Windows program offering {os.path.basename(path)} as {windows_format}",
-                lambda: (c := self.clipboard())[1] == "duskline test peer" and windows_format in c[2],
-                timeout, interval=0.1)
+            wait_until(f"a Windows program offering {os.path.basename(path)} as {windows_format}",
+                       offered, timeout, interval=0.1)
         except BaseException:
             process.kill()
             process.wait()
