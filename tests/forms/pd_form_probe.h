@@ -4,6 +4,7 @@
 // and as a user does through the test driver (tests/ui).
 #pragma once
 
+#include <functional>
 #include <ostream>
 
 #include "layout.h"
@@ -70,6 +71,9 @@ class Tpd_form_probe {
     void go_buttonClick() { form.go_buttonClick(); }
     void save_buttonClick() { form.save_buttonClick(); }
     void open_buttonClick() { form.open_buttonClick(); }
+    void FormDrop(const std::function<duskline::Picture()>& read_dropped) {
+        form.FormDrop(read_dropped);
+    }
 };
 
 // A control's size and place, for comparisons.
