@@ -21,5 +21,9 @@ int main(int argc, char** argv) {
     // sample, and the message has the window as its parent.
     if (command_line.file)
         main_window.open_picture_file(*command_line.file);
+    // Closed while its file was read (the window answers meanwhile), before
+    // the event loop that would have ended with it had begun.
+    if (!main_window.visible())
+        return 0;
     return application.run();
 }

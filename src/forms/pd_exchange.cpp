@@ -2,6 +2,8 @@
 // through the clipboard; back to the picture as last loaded; the help page.
 #include "pd_unit.h"
 
+#include <exception>
+
 #include "checked_int.h"
 #include "clipboard.h"
 #include "events.h"
@@ -9,6 +11,7 @@
 #include "help_browser.h"
 #include "layout.h"
 #include "message_box.h"
+#include "off_ui_thread.h"
 #include "picture_file.h"
 #include "picture_save.h"
 #include "pixel_storage.h"
@@ -33,7 +36,18 @@ void Tpd_form::paste_buttonClick() {
         ShowMessage("error: no image has been copied for pasting here");
         return;
     }
-    take_picture(platform::read_clipboard_picture, "paste");
+    // The clipboard is read here; copied files only where the picture loads.
+    std::function<Picture()> read;
+    {
+        const platform::WaitCursor waiting;
+        try {
+            read = platform::clipboard_picture_reader();
+        } catch (const platform::PictureOutOfMemory& short_of) {
+            ShowMessage(out_of_memory_message("paste", short_of.width, short_of.height));
+            return;
+        }
+    }
+    take_picture(read, "paste");
 }
 
 // A picture, or files' addresses, dropped on the window: a paste without
@@ -72,12 +86,30 @@ void Tpd_form::open_buttonClick() {
 // All or nothing: the picture is read and decoded once, before anything
 // changes, so a picture that cannot be read, is too large or finds no memory
 // leaves the pictures, sizes, display and window as they were.
+//
+// A large file takes seconds to read and decode, so that is done on a thread
+// of its own while the window goes on answering (it repaints and moves, and
+// the busy rule refuses what would read or replace the picture meanwhile).
 bool Tpd_form::take_picture(const std::function<Picture()>& read, const std::string& action) {
     Picture pasted;
+    std::exception_ptr failure;
     {
         const platform::WaitCursor waiting;
+        run.begin_loading();
         try {
-            pasted = read();
+            platform::run_off_ui_thread([&] { pasted = read(); });
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        run.end();
+    }
+    // The window was closed while the picture loaded: there is no one to
+    // show it, or why there is none, to.
+    if (!visible() && run.cancel_requested())
+        return false;
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
         } catch (const platform::PictureOutOfMemory& short_of) {
             ShowMessage(out_of_memory_message(action, short_of.width, short_of.height));
             return false;

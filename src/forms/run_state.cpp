@@ -8,6 +8,7 @@ PanelsShown panels_shown(RunPhase phase) {
     case RunPhase::answered:
         return {.progress = false, .guide_lines = false};
     case RunPhase::idle:
+    case RunPhase::loading:
         break;
     }
     return {.progress = false, .guide_lines = true};
@@ -25,6 +26,11 @@ void RunState::begin(const duskline::Picture& working, FramePacing::Clock::durat
     undo_bitmap_ = working;
     cancel_requested_ = false;
     pacing_ = FramePacing(frame, FramePacing::Clock::now());
+}
+
+void RunState::begin_loading() {
+    phase_ = RunPhase::loading;
+    cancel_requested_ = false;
 }
 
 void RunState::end() {

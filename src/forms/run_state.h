@@ -14,6 +14,8 @@ enum class RunPhase {
     running,  // rows are written; pending messages go through between rows
     asking,   // every row is done: the result dialog asks "good result?"
     answered, // the answer is carried out: kept, undone, or kept and copied
+    loading,  // no run, but a picture is being read and decoded off the
+              // user-interface thread, which lets events through meanwhile
 };
 
 // The main window's panels that show in each phase: the progress panel with
@@ -50,18 +52,26 @@ class RunState {
     RunPhase phase() const { return phase_; }
 
     // The busy rule: while a run writes its rows or waits for its answer,
-    // the handlers that read or replace the picture (GO, paste, restore,
-    // copy) do nothing. Everything else goes on: the sliders and the check
-    // box (the run read the sliders when it began), help, the window's size,
-    // closing the window (which cancels the run) and cancel itself.
-    bool busy() const { return phase_ == RunPhase::running || phase_ == RunPhase::asking; }
+    // or a picture is being loaded, the handlers that read or replace the
+    // picture (GO, paste, open, a drop, restore, copy, save) do nothing.
+    // Everything else goes on: the sliders and the check box (the run read
+    // the sliders when it began), help, the window's size, closing the
+    // window (which cancels the run, or drops the picture being loaded) and
+    // cancel itself.
+    bool busy() const {
+        return phase_ == RunPhase::running || phase_ == RunPhase::asking ||
+               phase_ == RunPhase::loading;
+    }
 
     // A run begins: it is running, nothing has asked it to cancel, and
     // working as it is now is the snapshot for cancel and undo (sharing its
     // pixels until the run writes the first row). frame is the screen's.
     void begin(const duskline::Picture& working, FramePacing::Clock::duration frame);
     void enter(RunPhase phase) { phase_ = phase; }
-    // The run has ended, however it ended: idle, its snapshot let go.
+    // A picture begins to load: nothing has asked it to be dropped yet.
+    void begin_loading();
+    // The run (or the load) has ended, however it ended: idle, its snapshot
+    // let go.
     void end();
 
     const duskline::Picture& undo_bitmap() const { return undo_bitmap_; }
@@ -71,7 +81,7 @@ class RunState {
     FramePacing& pacing() { return pacing_; }
 
     // Set by the cancel button and by closing the window, tested by the run
-    // between rows.
+    // between rows and by a load once its picture has been read.
     void request_cancel() { cancel_requested_ = true; }
     bool cancel_requested() const { return cancel_requested_; }
 

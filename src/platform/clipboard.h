@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <new>
 #include <string>
 
@@ -27,6 +28,13 @@ bool clipboard_has_picture();
 // of no readable picture on this computer; throws PictureOutOfMemory
 // (picture_limits.h) when memory runs out.
 Picture read_clipboard_picture();
+
+// read_clipboard_picture() in two steps, so that files are read where a
+// picture may take seconds to load: the clipboard is read now (a picture on
+// it transferred and decoded, copied files only named), and the reader
+// returned, which may run on any thread, gives the picture, reading the
+// copied files. Each step throws as read_clipboard_picture() does.
+std::function<Picture()> clipboard_picture_reader();
 
 // Empties the clipboard and puts the picture on it; throws a Failure unless
 // the clipboard then really holds it.

@@ -59,7 +59,8 @@ class Form : public Control {
     // window. While one is dragged over it, accepts_drop says whether it
     // would be taken now (the pointer shows it); a drop it accepts calls
     // on_drop, as an event of its own, with a reader of the dropped picture
-    // that throws as read_clipboard_picture() does (clipboard.h). A drop of
+    // that throws as read_clipboard_picture() does (clipboard.h) and may run
+    // on any thread while on_drop lasts. A drop of
     // anything else (text, nothing pictorial) is refused without asking.
     std::function<bool()> accepts_drop;
     std::function<void(const std::function<Picture()>& read_dropped)> on_drop;

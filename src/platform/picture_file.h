@@ -21,7 +21,7 @@ std::vector<std::string> program_arguments(int argc, char** argv);
 // its colour profile. Throws a Failure naming the file when it cannot be
 // opened or read, is larger than any allowed picture needs or holds no
 // readable picture, a PictureTooLarge naming it beyond the limits and
-// PictureOutOfMemory when memory runs out.
+// PictureOutOfMemory when memory runs out. May be called on any thread.
 Picture read_picture_file(const std::string& path);
 
 } // namespace duskline::platform

@@ -2,8 +2,10 @@
 // whatever the front end: a file larger than any allowed picture needs
 // (max_picture_file_bytes) is refused from its size before a byte of it is
 // read, so no file holds up the program or takes its memory for nothing; the
-// rest is read whole and decoded by the front end's decoders. The decoders
-// report what is wrong (a code, a size); the messages here name the file.
+// rest is read whole and decoded by the front end's decoders, on the thread
+// that asks (the window asks from a thread of its own, off_ui_thread.h). The
+// decoders report what is wrong (a code, a size); the messages here name the
+// file.
 #pragma once
 
 #include <cstddef>

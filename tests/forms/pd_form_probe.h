@@ -4,6 +4,7 @@
 // and as a user does through the test driver (tests/ui).
 #pragma once
 
+#include <functional>
 #include <ostream>
 
 #include "layout.h"
@@ -76,6 +77,9 @@ class Tpd_form_probe {
     // Whether the live preview has shown the frame of the last setting asked
     // for (or has none to show).
     bool live_preview_settled() const { return !form.live_preview || form.live_preview->idle(); }
+    void FormDrop(const std::function<duskline::Picture()>& read_dropped) {
+        form.FormDrop(read_dropped);
+    }
 };
 
 // A control's size and place, for comparisons.

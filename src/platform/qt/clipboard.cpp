@@ -31,10 +31,14 @@ bool clipboard_has_picture() {
 }
 
 Picture read_clipboard_picture() {
+    return clipboard_picture_reader()();
+}
+
+std::function<Picture()> clipboard_picture_reader() {
     const QMimeData* contents = clipboard_contents();
     if (contents == nullptr)
         throw Failure(unreadable_picture_message);
-    return read_offered_picture(*contents, FileOrigin::copied);
+    return offered_picture_reader(*contents, FileOrigin::copied);
 }
 
 void write_clipboard_picture(const Picture& picture) {

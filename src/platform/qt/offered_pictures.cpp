@@ -64,6 +64,14 @@ Picture read_offered_picture(const QMimeData& contents, FileOrigin origin) {
     throw Failure(unreadable_picture_message);
 }
 
+std::function<Picture()> offered_picture_reader(const QMimeData& contents, FileOrigin origin) {
+    if (!offers_picture(contents) && offers_addresses(contents))
+        return [addresses = copied_addresses(contents), origin] {
+            return read_copied_picture(addresses, origin);
+        };
+    return [picture = read_offered_picture(contents, origin)] { return picture; };
+}
+
 std::unique_ptr<QMimeData> copy_of_offered_picture(const QMimeData& contents) {
     auto copy = std::make_unique<QMimeData>();
     bool encoded = false;

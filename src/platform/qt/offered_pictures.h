@@ -3,6 +3,7 @@
 // program's own picture, or the addresses of files (copied_files.h).
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QMimeData>
@@ -22,6 +23,11 @@ bool offers_picture_or_addresses(const QMimeData& contents);
 // when there is no readable picture, PictureTooLarge beyond the limits and
 // PictureOutOfMemory when memory runs out.
 Picture read_offered_picture(const QMimeData& contents, FileOrigin origin);
+
+// read_offered_picture() in two steps: the contents are read now, and a
+// picture in them decoded; the files that addresses name are read by the
+// reader returned, which may run on any thread.
+std::function<Picture()> offered_picture_reader(const QMimeData& contents, FileOrigin origin);
 
 // What read_offered_picture() reads of the contents, copied: a drag's data
 // is there only while its drop is being delivered.

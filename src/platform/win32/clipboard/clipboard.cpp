@@ -7,6 +7,7 @@
 #include "clipboard.h"
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -92,9 +93,11 @@ std::optional<Picture> decoded(const PictureFormat& format, const LockedData& da
     return win32::decode_encoded_picture(data.data(), data.size(), OrientationTag::ignored);
 }
 
-Picture read_picture() {
+// The picture, or for copied files their paths, read while the clipboard is
+// open; the files themselves are read by the reader.
+std::function<Picture()> picture_reader() {
     if (std::optional<Picture> own = win32::own_clipboard_picture())
-        return std::move(*own);
+        return [picture = std::move(*own)] { return picture; };
     const OpenClipboardScope clipboard;
     if (!clipboard.open())
         throw Failure(unreadable_picture_message);
@@ -103,7 +106,7 @@ Picture read_picture() {
         const auto drop = static_cast<HDROP>(GetClipboardData(CF_HDROP));
         if (drop == nullptr)
             throw Failure(unreadable_picture_message);
-        return win32::read_dropped_picture(win32::dropped_paths(drop));
+        return [paths = win32::dropped_paths(drop)] { return win32::read_dropped_picture(paths); };
     }
     // A format that does not decode may be followed by one that does; a
     // picture too large is too large in every format.
@@ -115,7 +118,7 @@ Picture read_picture() {
             continue;
         try {
             if (std::optional<Picture> picture = decoded(format, data))
-                return std::move(*picture);
+                return [picture = std::move(*picture)] { return picture; };
         } catch (const PictureTooLarge&) {
             throw;
         } catch (const Failure&) {
@@ -131,7 +134,11 @@ bool clipboard_has_picture() {
 }
 
 Picture read_clipboard_picture() {
-    return read_picture();
+    return picture_reader()();
+}
+
+std::function<Picture()> clipboard_picture_reader() {
+    return picture_reader();
 }
 
 void write_clipboard_picture(const Picture& picture) {
