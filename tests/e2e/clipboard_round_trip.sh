@@ -69,9 +69,14 @@ trap cleanup EXIT
 
 fail() { echo "FAIL ($scenario): $*" >&2; cat "$work/peer.log" "$work/program.log" >&2 2>/dev/null; exit 1; }
 
-# Waits for a window whose name matches, and prints its id.
+# What a step may take before the run counts as stuck: on a loaded machine,
+# under the sanitizers, a blink on a quiet one takes seconds.
+deadline=60
+
+# Waits for a shown window whose name matches, and prints its id.
 window() {
-    for _ in $(seq 1 100); do
+    local id end=$((SECONDS + deadline))
+    while [ "$SECONDS" -le "$end" ]; do
         id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) || true
         [ -n "$id" ] && { echo "$id"; return 0; }
         sleep 0.1
@@ -79,9 +84,29 @@ window() {
     return 1
 }
 
+shown() { xwininfo -id "$1" 2>/dev/null | grep -q "Map State: IsViewable"; }
+
+# Waits until the window is no longer shown (closed, or gone).
+window_gone() { # id what
+    local end=$((SECONDS + deadline))
+    while shown "$1"; do
+        [ "$SECONDS" -le "$end" ] || fail "$2: still shown after $deadline s"
+        sleep 0.1
+    done
+}
+
 click() { # window x y: a click at client coordinates of the window
     xdotool mousemove --window "$1" "$2" "$3" click 1
-    sleep 0.3
+}
+
+# The main window's picture size read-out ("640 x 480   100%", at 724, 604 as
+# laid out, 120 x 16), which the window writes last when it takes a picture:
+# a digest of what it shows, and a wait until that changes and stays.
+size_label=(724 -36 120 16)
+size_shown() { /usr/bin/python3 "$here/e2e_lib.py" region "$main" "${size_label[@]}"; }
+wait_for_size_change() { # digest-before what
+    /usr/bin/python3 "$here/e2e_lib.py" wait-change "$main" "${size_label[@]}" "$1" "$2" "$deadline" ||
+        fail "$2"
 }
 
 # A click on the main window's button whose top edge is at top in the window
@@ -94,14 +119,15 @@ click_button() { # window x top
 
 targets() { xclip -selection clipboard -t TARGETS -o 2>/dev/null || true; }
 
-# Waits until the clipboard offers the format: up to 30 s, since xclip reads
-# a large file whole before it offers it, slowly on a busy machine.
+# Waits until the clipboard offers the format: xclip reads a large file whole
+# before it offers it, slowly on a busy machine.
 wait_for_target() {
-    for _ in $(seq 1 300); do
+    local end=$((SECONDS + deadline))
+    while [ "$SECONDS" -le "$end" ]; do
         grep -qx "$1" <<< "$(targets)" && return 0
         sleep 0.1
     done
-    fail "the clipboard does not offer $1"
+    fail "the clipboard did not offer $1 within $deadline s"
 }
 
 # The peers below serve the clipboard in the foreground, so $! is the
@@ -169,18 +195,20 @@ else
 fi
 pid=$!
 main=$(window "duskline  utility") || fail "the main window did not appear"
-sleep 0.5
+# Drawn and laid out: the sample's size shows, and clicks land where they aim.
+wait_for_size_change none "the main window drawing the sample's size"
+before=$(size_shown)
 
 # Drags from the GTK program's window at the screen's top left corner to the
 # middle of the main window, in steps, as a hand does.
 drag_from_gtk() {
     /usr/bin/python3 "$here/gtk_peer.py" "drag-${scenario#drop-}" "$in" > "$work/peer.log" 2>&1 &
     peer_pid=$!
-    for _ in $(seq 1 100); do
-        grep -q "ready" "$work/peer.log" && break
+    local end=$((SECONDS + deadline))
+    until grep -q "ready" "$work/peer.log"; do
+        [ "$SECONDS" -le "$end" ] || fail "the GTK program's window did not appear"
         sleep 0.1
     done
-    grep -q "ready" "$work/peer.log" || fail "the GTK program's window did not appear"
     eval "$(xdotool getwindowgeometry --shell "$main")"
     local to_x=$((X + WIDTH / 2)) to_y=$((Y + HEIGHT / 2))
     xdotool mousemove 50 50 mousedown 1
@@ -190,13 +218,14 @@ drag_from_gtk() {
     done
     sleep 0.3
     xdotool mouseup 1
-    for _ in $(seq 1 100); do
-        grep -q "dropped as" "$work/peer.log" && break
+    end=$((SECONDS + deadline))
+    until grep -q "dropped as" "$work/peer.log"; do
+        [ "$SECONDS" -le "$end" ] || fail "the drag did not end"
         sleep 0.1
     done
     grep -qx "dropped as GDK_ACTION_COPY" "$work/peer.log" ||
         fail "the drop was not taken as a copy: $(cat "$work/peer.log")"
-    sleep 0.5
+    wait_for_size_change "$before" "the dropped picture's size showing"
     kill "$peer_pid"
     wait "$peer_pid" 2>/dev/null || true
     peer_pid=""
@@ -205,7 +234,11 @@ drag_from_gtk() {
 case $scenario in
 open) ;;
 drop-*) drag_from_gtk ;;
-*) click_button "$main" 453 594 ;; # "paste new  image" (384, 594, 138 x 28)
+*) # "paste new  image" (384, 594, 138 x 28); the picture is taken, all of it,
+    # once its size shows
+    click_button "$main" 453 594
+    wait_for_size_change "$before" "the pasted picture's size showing"
+    ;;
 esac
 kill -0 "$pid" || fail "the program ended after the picture came in"
 if [ -n "$large" ]; then
@@ -218,11 +251,12 @@ xdotool search --onlyvisible --name "^duskline$" > /dev/null 2>&1 && fail "takin
 
 # Waits until the program has ended by itself.
 wait_for_end() {
-    for _ in $(seq 1 600); do
+    local end=$((SECONDS + deadline))
+    while [ "$SECONDS" -le "$end" ]; do
         kill -0 "$pid" 2>/dev/null || { wait "$pid" || true; pid=""; return 0; }
         sleep 0.1
     done
-    fail "the program did not end when closed"
+    fail "the program did not end within $deadline s of being closed"
 }
 
 click_button "$main" 566 593 # GO (532, 593, 69 x 29)
@@ -232,11 +266,11 @@ dialog=$(window "finished") || fail "the result dialog did not appear"
 start_peer() {
     peer "$@" > "$work/peer.log" 2>&1 &
     peer_pid=$!
-    for _ in $(seq 1 100); do
-        grep -q "ready" "$work/peer.log" && return 0
+    local end=$((SECONDS + deadline))
+    until grep -q "ready" "$work/peer.log"; do
+        [ "$SECONDS" -le "$end" ] || fail "the peer did not start: $*"
         sleep 0.1
     done
-    fail "the peer did not start: $*"
 }
 case $scenario in
 dated) before_copy=$(peer time) ;;
@@ -249,8 +283,9 @@ xdotool mousemove --window "$dialog" 380 20 click 1
 out=$work/out.png
 if [ "$scenario" = large ]; then
     # Nobody holds the clipboard until the program does.
-    for _ in $(seq 1 2000); do
-        xclip -selection clipboard -t image/png -o > "$out" 2>/dev/null && break
+    end=$((SECONDS + deadline))
+    until xclip -selection clipboard -t image/png -o > "$out" 2>/dev/null; do
+        [ "$SECONDS" -le "$end" ] || fail "the program did not take the clipboard within $deadline s"
     done
 fi
 
@@ -270,7 +305,8 @@ fi
 # on the clipboard before it shows; OK is its default button.
 box=$(window "^duskline$") || fail "no message after the copy"
 xdotool windowfocus --sync "$box" key Return
-sleep 0.3
+# The window takes no close request while the message blocks it.
+window_gone "$box" "the copy message, closed with Return"
 
 case $scenario in
 large) ;; # read above
@@ -285,7 +321,15 @@ shared)
     ;;
 dated) peer dated "$before_copy" "$out" || fail "the request's date was not respected" ;;
 manager)
-    peer close "$main"
+    # Closes the main window as its close box does, until it goes: Qt drops
+    # a close request that comes while it is still taking the message down,
+    # even after the message has left the screen, and a user clicks again.
+    end=$((SECONDS + deadline))
+    while shown "$main"; do
+        [ "$SECONDS" -le "$end" ] || fail "the main window did not close within $deadline s"
+        peer close "$main"
+        for _ in $(seq 1 20); do shown "$main" && sleep 0.1; done
+    done
     wait_for_end
     kill "$peer_pid"
     wait "$peer_pid" 2>/dev/null || true
