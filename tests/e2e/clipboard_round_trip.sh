@@ -49,64 +49,19 @@ tool=$2
 scenario=${3:-xclip}
 here=$(cd "$(dirname "$0")" && pwd)
 
-if [ -z "${DISPLAY:-}" ] || [ "${E2E_INSIDE_XVFB:-}" != 1 ]; then
-    exec env E2E_INSIDE_XVFB=1 "$here/../../scripts/with-xvfb.sh" 1280x1024x24 "$0" "$@"
-fi
+source "$here/lib.sh"
+in_own_x_server 1280x1024x24 "$0" "$@"
 
 unset QT_QPA_PLATFORM # the programs run on the X server, not offscreen
 export NO_AT_BRIDGE=1  # GTK: no accessibility bus to look for
-work=$(mktemp -d)
 pid=""
 peer_pid=""
 # Ends only the processes this test started, by their ids: the user's own
 # xclip (serving their real clipboard, say) is none of its business.
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-    [ -n "$peer_pid" ] && kill "$peer_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() { echo "FAIL ($scenario): $*" >&2; cat "$work/peer.log" "$work/program.log" >&2 2>/dev/null; exit 1; }
-
-# What a step may take before the run counts as stuck: on a loaded machine,
-# under the sanitizers, a blink on a quiet one takes seconds.
-deadline=60
-
-# Waits for a shown window whose name matches, and prints its id.
-window() {
-    local id end=$((SECONDS + deadline))
-    while [ "$SECONDS" -le "$end" ]; do
-        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) || true
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
-
-shown() { xwininfo -id "$1" 2>/dev/null | grep -q "Map State: IsViewable"; }
-
-# Waits until the window is no longer shown (closed, or gone).
-window_gone() { # id what
-    local end=$((SECONDS + deadline))
-    while shown "$1"; do
-        [ "$SECONDS" -le "$end" ] || fail "$2: still shown after $deadline s"
-        sleep 0.1
-    done
-}
+e2e_begin "$scenario" pid peer_pid
 
 click() { # window x y: a click at client coordinates of the window
     xdotool mousemove --window "$1" "$2" "$3" click 1
-}
-
-# The main window's picture size read-out ("640 x 480   100%", at 724, 604 as
-# laid out, 120 x 16), which the window writes last when it takes a picture:
-# a digest of what it shows, and a wait until that changes and stays.
-size_label=(724 -36 120 16)
-size_shown() { /usr/bin/python3 "$here/e2e_lib.py" region "$main" "${size_label[@]}"; }
-wait_for_size_change() { # digest-before what
-    /usr/bin/python3 "$here/e2e_lib.py" wait-change "$main" "${size_label[@]}" "$1" "$2" "$deadline" ||
-        fail "$2"
 }
 
 # A click on the main window's button whose top edge is at top in the window
@@ -119,16 +74,10 @@ click_button() { # window x top
 
 targets() { xclip -selection clipboard -t TARGETS -o 2>/dev/null || true; }
 
+offers() { grep -qx "$1" <<< "$(targets)"; }
 # Waits until the clipboard offers the format: xclip reads a large file whole
 # before it offers it, slowly on a busy machine.
-wait_for_target() {
-    local end=$((SECONDS + deadline))
-    while [ "$SECONDS" -le "$end" ]; do
-        grep -qx "$1" <<< "$(targets)" && return 0
-        sleep 0.1
-    done
-    fail "the clipboard did not offer $1 within $deadline s"
-}
+wait_for_target() { wait_for "the clipboard offering $1" offers "$1"; }
 
 # The peers below serve the clipboard in the foreground, so $! is the
 # process that serves it; each ends by itself when the program copies.
@@ -196,36 +145,32 @@ fi
 pid=$!
 main=$(window "duskline  utility") || fail "the main window did not appear"
 # Drawn and laid out: the sample's size shows, and clicks land where they aim.
-wait_for_size_change none "the main window drawing the sample's size"
-before=$(size_shown)
+wait_for_size_change "$main" none "the main window drawing the sample's size"
+before=$(size_shown "$main")
 
 # Drags from the GTK program's window at the screen's top left corner to the
 # middle of the main window, in steps, as a hand does.
 drag_from_gtk() {
     /usr/bin/python3 "$here/gtk_peer.py" "drag-${scenario#drop-}" "$in" > "$work/peer.log" 2>&1 &
     peer_pid=$!
-    local end=$((SECONDS + deadline))
-    until grep -q "ready" "$work/peer.log"; do
-        [ "$SECONDS" -le "$end" ] || fail "the GTK program's window did not appear"
-        sleep 0.1
-    done
+    wait_for "the GTK program's window showing" grep -q "ready" "$work/peer.log"
     eval "$(xdotool getwindowgeometry --shell "$main")"
     local to_x=$((X + WIDTH / 2)) to_y=$((Y + HEIGHT / 2))
-    xdotool mousemove 50 50 mousedown 1
+    xdotool mousemove 50 50
+    wait_for "the pointer over the GTK program's window" grep -q "pointer in" "$work/peer.log"
+    xdotool mousedown 1
+    # At a hand's pace, not at once: the drag starts once the pointer has
+    # moved a few pixels with the button down.
     for step in $(seq 1 20); do
         xdotool mousemove $((50 + (to_x - 50) * step / 20)) $((50 + (to_y - 50) * step / 20))
         sleep 0.05
     done
-    sleep 0.3
+    wait_for "the main window accepting the drag" grep -q "accepted as" "$work/peer.log"
     xdotool mouseup 1
-    end=$((SECONDS + deadline))
-    until grep -q "dropped as" "$work/peer.log"; do
-        [ "$SECONDS" -le "$end" ] || fail "the drag did not end"
-        sleep 0.1
-    done
+    wait_for "the drag's end" grep -q "dropped as" "$work/peer.log"
     grep -qx "dropped as GDK_ACTION_COPY" "$work/peer.log" ||
         fail "the drop was not taken as a copy: $(cat "$work/peer.log")"
-    wait_for_size_change "$before" "the dropped picture's size showing"
+    wait_for_size_change "$main" "$before" "the dropped picture's size showing"
     kill "$peer_pid"
     wait "$peer_pid" 2>/dev/null || true
     peer_pid=""
@@ -237,7 +182,7 @@ drop-*) drag_from_gtk ;;
 *) # "paste new  image" (384, 594, 138 x 28); the picture is taken, all of it,
     # once its size shows
     click_button "$main" 453 594
-    wait_for_size_change "$before" "the pasted picture's size showing"
+    wait_for_size_change "$main" "$before" "the pasted picture's size showing"
     ;;
 esac
 kill -0 "$pid" || fail "the program ended after the picture came in"
@@ -249,16 +194,6 @@ fi
 # An error box now would have the program's name alone as its caption.
 xdotool search --onlyvisible --name "^duskline$" > /dev/null 2>&1 && fail "taking the picture showed a message"
 
-# Waits until the program has ended by itself.
-wait_for_end() {
-    local end=$((SECONDS + deadline))
-    while [ "$SECONDS" -le "$end" ]; do
-        kill -0 "$pid" 2>/dev/null || { wait "$pid" || true; pid=""; return 0; }
-        sleep 0.1
-    done
-    fail "the program did not end within $deadline s of being closed"
-}
-
 click_button "$main" 566 593 # GO (532, 593, 69 x 29)
 dialog=$(window "finished") || fail "the result dialog did not appear"
 # Starts a peer that serves or watches in the background, and waits until
@@ -266,11 +201,7 @@ dialog=$(window "finished") || fail "the result dialog did not appear"
 start_peer() {
     peer "$@" > "$work/peer.log" 2>&1 &
     peer_pid=$!
-    local end=$((SECONDS + deadline))
-    until grep -q "ready" "$work/peer.log"; do
-        [ "$SECONDS" -le "$end" ] || fail "the peer did not start: $*"
-        sleep 0.1
-    done
+    wait_for "the peer starting: $*" grep -q "ready" "$work/peer.log"
 }
 case $scenario in
 dated) before_copy=$(peer time) ;;
@@ -291,7 +222,7 @@ fi
 
 if [ "$scenario" = quit ]; then
     # The peer closes the copy message and the program.
-    wait_for_end
+    wait_for_end pid "the program ending when closed"
     status=0
     wait "$peer_pid" || status=$?
     peer_pid=""
@@ -330,7 +261,7 @@ manager)
         peer close "$main"
         for _ in $(seq 1 20); do shown "$main" && sleep 0.1; done
     done
-    wait_for_end
+    wait_for_end pid "the program ending when closed"
     kill "$peer_pid"
     wait "$peer_pid" 2>/dev/null || true
     peer_pid=""
