@@ -26,7 +26,7 @@ import time
 from Xlib import X, XK, display, protocol
 from Xlib.ext import xtest
 
-sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree from here on
 
 # What a test allows for what it waits for: on a loaded machine, under the
 # sanitizers, a step that takes a blink on a quiet one takes seconds. Only
