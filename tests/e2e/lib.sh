@@ -36,9 +36,14 @@ e2e_begin() {
 }
 
 e2e_end() {
-    local name
+    local name id
     for name in "${e2e_pid_variables[@]}"; do
-        [ -n "${!name:-}" ] && kill "${!name}" 2>/dev/null || true
+        id=${!name:-}
+        # Only a child of this script: the id of one that ended by itself
+        # may have gone to another program since (they wrap round quickly
+        # on a busy machine).
+        [ -n "$id" ] && [ "$(ps -o ppid= -p "$id" 2>/dev/null | tr -d ' ')" = "$$" ] &&
+            kill "$id" 2>/dev/null || true
     done
     rm -rf "$work"
 }
