@@ -9,8 +9,12 @@ FUZZ_SECONDS ?= 60
 # libjpeg-turbo and libdeflate built for Windows once, for every Windows build
 # (scripts/windows-codecs.sh).
 export DUSKLINE_WINDOWS_CODECS_DIR ?= $(CURDIR)/$(BUILD)-windows-codecs
+REPEAT     ?= 10
+# Any finding of AddressSanitizer or UndefinedBehaviorSanitizer fails the test.
+SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1 \
+    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: run test bench bench-windows build deps sanitize tsan fuzz windows-core-test windows-forms-test windows windows-program-test windows-package package format format-check clean
+.PHONY: run test e2e-repeat bench bench-windows build deps sanitize tsan fuzz windows-core-test windows-forms-test windows windows-program-test windows-package package format format-check clean
 
 run: build
 	@scripts/start-program.sh $(BUILD)/src/duskline
@@ -54,10 +58,18 @@ bench-windows: build windows
 sanitize: deps
 	cmake -S . -B $(BUILD)-sanitize -DCMAKE_BUILD_TYPE=Debug -DDUSKLINE_SANITIZE=ON
 	cmake --build $(BUILD)-sanitize -j $(JOBS)
-	cd $(BUILD)-sanitize && \
-	    ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1 \
-	    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-	    ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD)-sanitize && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
+
+# Every end-to-end test (ctest label e2e) REPEAT times in a row, in the normal
+# build and then under the sanitizers, on a loaded machine: two busy loops and
+# a second X server with a program of its own (scripts/e2e-repeat.sh). A test
+# that waits for a time rather than for what it needs fails here. It takes
+# long, so CI leaves it out; run it after changing an end-to-end test.
+e2e-repeat: build
+	cmake -S . -B $(BUILD)-sanitize -DCMAKE_BUILD_TYPE=Debug -DDUSKLINE_SANITIZE=ON
+	cmake --build $(BUILD)-sanitize -j $(JOBS) --target duskline e2e_picture_tool
+	REPEAT=$(REPEAT) scripts/e2e-repeat.sh $(BUILD)
+	$(SANITIZER_ENV) REPEAT=$(REPEAT) scripts/e2e-repeat.sh $(BUILD)-sanitize
 
 # The tests labelled "threads" (those that start worker threads) under
 # ThreadSanitizer; only the core and its tests are built.

@@ -16,7 +16,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 import wayland  # noqa: E402
-from wine_desktop import wait_until  # noqa: E402
+from e2e_lib import wait_until  # noqa: E402
 
 
 def main():

@@ -19,7 +19,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-from wine_desktop import Desktop, Failed, Offer, Window, WineDesktop, wait_until  # noqa: E402
+from e2e_lib import Desktop, Failed, Offer, Window, wait_until  # noqa: E402
+from wine_desktop import WineDesktop  # noqa: E402
 
 from Xlib import X  # noqa: E402
 

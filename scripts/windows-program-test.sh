@@ -18,4 +18,4 @@ if [ $# -ne 3 ]; then
     exit 2
 fi
 scripts/install-deps.sh wine64 xvfb openbox xclip python3-xlib g++-mingw-w64-x86-64-posix
-exec /usr/bin/python3 tests/e2e/windows_program.py "$@"
+PYTHONDONTWRITEBYTECODE=1 exec /usr/bin/python3 tests/e2e/windows_program.py "$@"

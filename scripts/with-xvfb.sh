@@ -12,6 +12,13 @@ log=$(mktemp)
 xvfb_pid=""
 finish() {
     if [ -n "$xvfb_pid" ]; then
+        # When the command failed, whether its X server had gone first, and
+        # what the server said.
+        if [ "${status:-0}" != 0 ]; then
+            kill -0 "$xvfb_pid" 2>/dev/null ||
+                echo "with-xvfb.sh: the X server (display :${display_number:-?}) had ended" >&2
+            [ -s "$log" ] && { echo "--- Xvfb's log" >&2; tail -n 20 "$log" >&2; }
+        fi
         kill "$xvfb_pid" 2>/dev/null || true
         wait "$xvfb_pid" 2>/dev/null || true
     fi

@@ -53,39 +53,19 @@ tool=$2
 scenario=${3:-xclip}
 here=$(cd "$(dirname "$0")" && pwd)
 
-if [ -z "${DISPLAY:-}" ] || [ "${E2E_INSIDE_XVFB:-}" != 1 ]; then
-    exec env E2E_INSIDE_XVFB=1 "$here/../../scripts/with-xvfb.sh" 1280x1024x24 "$0" "$@"
-fi
+source "$here/lib.sh"
+in_own_x_server 1280x1024x24 "$0" "$@"
 
 unset QT_QPA_PLATFORM # the programs run on the X server, not offscreen
 export NO_AT_BRIDGE=1  # GTK: no accessibility bus to look for
-work=$(mktemp -d)
 pid=""
 peer_pid=""
 # Ends only the processes this test started, by their ids: the user's own
 # xclip (serving their real clipboard, say) is none of its business.
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-    [ -n "$peer_pid" ] && kill "$peer_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() { echo "FAIL ($scenario): $*" >&2; cat "$work/peer.log" "$work/program.log" >&2 2>/dev/null; exit 1; }
-
-# Waits for a window whose name matches, and prints its id.
-window() {
-    for _ in $(seq 1 100); do
-        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) || true
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
+e2e_begin "$scenario" pid peer_pid
 
 click() { # window x y: a click at client coordinates of the window
     xdotool mousemove --window "$1" "$2" "$3" click 1
-    sleep 0.3
 }
 
 # A click on the main window's button whose top edge is at top in the window
@@ -98,15 +78,10 @@ click_button() { # window x top
 
 targets() { xclip -selection clipboard -t TARGETS -o 2>/dev/null || true; }
 
-# Waits until the clipboard offers the format: up to 30 s, since xclip reads
-# a large file whole before it offers it, slowly on a busy machine.
-wait_for_target() {
-    for _ in $(seq 1 300); do
-        grep -qx "$1" <<< "$(targets)" && return 0
-        sleep 0.1
-    done
-    fail "the clipboard does not offer $1"
-}
+offers() { grep -qx "$1" <<< "$(targets)"; }
+# Waits until the clipboard offers the format: xclip reads a large file whole
+# before it offers it, slowly on a busy machine.
+wait_for_target() { wait_for "the clipboard offering $1" offers "$1"; }
 
 # The peers below serve the clipboard in the foreground, so $! is the
 # process that serves it; each ends by itself when the program copies.
@@ -173,34 +148,33 @@ else
 fi
 pid=$!
 main=$(window "duskline  utility") || fail "the main window did not appear"
-sleep 0.5
+# Drawn and laid out: the sample's size shows, and clicks land where they aim.
+wait_for_size_change "$main" none "the main window drawing the sample's size"
+before=$(size_shown "$main")
 
 # Drags from the GTK program's window at the screen's top left corner to the
 # middle of the main window, in steps, as a hand does.
 drag_from_gtk() {
     /usr/bin/python3 "$here/gtk_peer.py" "drag-${scenario#drop-}" "$in" > "$work/peer.log" 2>&1 &
     peer_pid=$!
-    for _ in $(seq 1 100); do
-        grep -q "ready" "$work/peer.log" && break
-        sleep 0.1
-    done
-    grep -q "ready" "$work/peer.log" || fail "the GTK program's window did not appear"
+    wait_for "the GTK program's window showing" grep -q "ready" "$work/peer.log"
     eval "$(xdotool getwindowgeometry --shell "$main")"
     local to_x=$((X + WIDTH / 2)) to_y=$((Y + HEIGHT / 2))
-    xdotool mousemove 50 50 mousedown 1
+    xdotool mousemove 50 50
+    wait_for "the pointer over the GTK program's window" grep -q "pointer in" "$work/peer.log"
+    xdotool mousedown 1
+    # At a hand's pace, not at once: the drag starts once the pointer has
+    # moved a few pixels with the button down.
     for step in $(seq 1 20); do
         xdotool mousemove $((50 + (to_x - 50) * step / 20)) $((50 + (to_y - 50) * step / 20))
         sleep 0.05
     done
-    sleep 0.3
+    wait_for "the main window accepting the drag" grep -q "accepted as" "$work/peer.log"
     xdotool mouseup 1
-    for _ in $(seq 1 100); do
-        grep -q "dropped as" "$work/peer.log" && break
-        sleep 0.1
-    done
+    wait_for "the drag's end" grep -q "dropped as" "$work/peer.log"
     grep -qx "dropped as GDK_ACTION_COPY" "$work/peer.log" ||
         fail "the drop was not taken as a copy: $(cat "$work/peer.log")"
-    sleep 0.5
+    wait_for_size_change "$main" "$before" "the dropped picture's size showing"
     kill "$peer_pid"
     wait "$peer_pid" 2>/dev/null || true
     peer_pid=""
@@ -209,7 +183,11 @@ drag_from_gtk() {
 case $scenario in
 open) ;;
 drop-*) drag_from_gtk ;;
-*) click_button "$main" 453 594 ;; # "paste new  image" (384, 594, 138 x 28)
+*) # "paste new  image" (384, 594, 138 x 28); the picture is taken, all of it,
+    # once its size shows
+    click_button "$main" 453 594
+    wait_for_size_change "$main" "$before" "the pasted picture's size showing"
+    ;;
 esac
 kill -0 "$pid" || fail "the program ended after the picture came in"
 if [ -n "$large" ]; then
@@ -220,15 +198,6 @@ fi
 # An error box now would have the program's name alone as its caption.
 xdotool search --onlyvisible --name "^duskline$" > /dev/null 2>&1 && fail "taking the picture showed a message"
 
-# Waits until the program has ended by itself.
-wait_for_end() {
-    for _ in $(seq 1 600); do
-        kill -0 "$pid" 2>/dev/null || { wait "$pid" || true; pid=""; return 0; }
-        sleep 0.1
-    done
-    fail "the program did not end when closed"
-}
-
 click_button "$main" 566 593 # GO (532, 593, 69 x 29)
 dialog=$(window "finished") || fail "the result dialog did not appear"
 # Starts a peer that serves or watches in the background, and waits until
@@ -236,11 +205,7 @@ dialog=$(window "finished") || fail "the result dialog did not appear"
 start_peer() {
     peer "$@" > "$work/peer.log" 2>&1 &
     peer_pid=$!
-    for _ in $(seq 1 100); do
-        grep -q "ready" "$work/peer.log" && return 0
-        sleep 0.1
-    done
-    fail "the peer did not start: $*"
+    wait_for "the peer starting: $*" grep -q "ready" "$work/peer.log"
 }
 case $scenario in
 dated) before_copy=$(peer time) ;;
@@ -253,14 +218,15 @@ xdotool mousemove --window "$dialog" 380 20 click 1
 out=$work/out.png
 if [ "$scenario" = large ]; then
     # Nobody holds the clipboard until the program does.
-    for _ in $(seq 1 2000); do
-        xclip -selection clipboard -t image/png -o > "$out" 2>/dev/null && break
+    end=$((SECONDS + deadline))
+    until xclip -selection clipboard -t image/png -o > "$out" 2>/dev/null; do
+        [ "$SECONDS" -le "$end" ] || fail "the program did not take the clipboard within $deadline s"
     done
 fi
 
 if [ "$scenario" = quit ]; then
     # The peer closes the copy message and the program.
-    wait_for_end
+    wait_for_end pid "the program ending when closed"
     status=0
     wait "$peer_pid" || status=$?
     peer_pid=""
@@ -274,7 +240,8 @@ fi
 # on the clipboard before it shows; OK is its default button.
 box=$(window "^duskline$") || fail "no message after the copy"
 xdotool windowfocus --sync "$box" key Return
-sleep 0.3
+# The window takes no close request while the message blocks it.
+window_gone "$box" "the copy message, closed with Return"
 
 case $scenario in
 large) ;; # read above
@@ -294,8 +261,16 @@ slow)
     "$tool" same-pixels "$out" "$work/slow.bmp" || fail "the slowly read BMP is not the PNG's picture"
     ;;
 manager)
-    peer close "$main"
-    wait_for_end
+    # Closes the main window as its close box does, until it goes: Qt drops
+    # a close request that comes while it is still taking the message down,
+    # even after the message has left the screen, and a user clicks again.
+    end=$((SECONDS + deadline))
+    while shown "$main"; do
+        [ "$SECONDS" -le "$end" ] || fail "the main window did not close within $deadline s"
+        peer close "$main"
+        for _ in $(seq 1 20); do shown "$main" && sleep 0.1; done
+    done
+    wait_for_end pid "the program ending when closed"
     kill "$peer_pid"
     wait "$peer_pid" 2>/dev/null || true
     peer_pid=""

@@ -7,14 +7,9 @@
 #   command_line.sh <duskline>
 set -euo pipefail
 program=$1
-work=$(mktemp -d)
+source "$(cd "$(dirname "$0")" && pwd)/lib.sh"
 pid=""
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; cat "$work"/*.txt >&2 2>/dev/null; exit 1; }
+e2e_begin "command line" pid
 
 # Runs the program without any display; prints its status.
 no_display() {
@@ -35,19 +30,9 @@ grep -qx "duskline [0-9][0-9.]*" "$work/out.txt" || fail "--version printed: $(c
 grep -q "unknown option '--no-such-option'" "$work/err.txt" || fail "no word of the unknown option"
 [ -s "$work/out.txt" ] && fail "the misuse wrote to stdout"
 
-if [ -z "${DISPLAY:-}" ] || [ "${E2E_INSIDE_XVFB:-}" != 1 ]; then
-    exec env E2E_INSIDE_XVFB=1 "$(dirname "$0")/../../scripts/with-xvfb.sh" 1280x1024x24 "$0" "$@"
-fi
+# The answers above need no X server; the rest runs in one of its own.
+in_own_x_server 1280x1024x24 "$0" "$@"
 unset QT_QPA_PLATFORM
-
-window() { # waits for a visible window whose name matches; prints its id
-    for _ in $(seq 1 100); do
-        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) || true
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
 
 echo "a shopping list" > "$work/notes.png"
 "$program" "$work/notes.png" > "$work/program.txt" 2>&1 &
@@ -56,6 +41,8 @@ pid=$!
 box=$(window "^duskline$") || fail "no message for a file that is no picture"
 main=$(window "duskline  utility") || fail "the main window did not appear"
 xdotool windowfocus --sync "$box" key Return
-sleep 0.3
-kill -0 "$pid" || fail "the program ended after the message"
+window_gone "$box" "the message closing on Return"
+# Alive, and still showing the sample: its size read-out drawn and steady.
+wait_for_size_change "$main" none "the main window showing the sample's size"
+shown "$main" && kill -0 "$pid" || fail "the program ended after the message"
 echo "PASS: --help, --version, misuse, and a file that is no picture"

@@ -11,7 +11,10 @@
                                 corner (100 x 100) from which the file is
                                 dragged as a file manager drags it
                                 (text/uri-list); says "ready" when it shows,
-                                and which action the drop was taken as
+                                "pointer in" when the pointer enters it,
+                                "accepted as <action>" when a target takes
+                                the drag, and which action the drop was
+                                taken as
   gtk_peer.py drag-picture <picture>
                                 the same, dragging the picture itself as an
                                 image viewer does (PNG and the other formats
@@ -78,6 +81,15 @@ def drag(kind, path):
     def drag_end(_widget, context):
         print("dropped as", context.get_selected_action().value_names[0], flush=True)
 
+    # What the hand waits for: the pointer over the source before it
+    # presses, and a target that takes the drag before it lets go.
+    def drag_begin(_widget, context):
+        context.connect("action-changed", lambda _context, action: print(
+            "accepted as", action.value_names[0] if action else "nothing", flush=True))
+
+    source.add_events(Gdk.EventMask.ENTER_NOTIFY_MASK)
+    source.connect("enter-notify-event", lambda *_: print("pointer in", flush=True))
+    source.connect("drag-begin", drag_begin)
     source.connect("drag-data-get", data_get)
     source.connect("drag-end", drag_end)
     window.connect("map-event", lambda *_: print("ready", flush=True))

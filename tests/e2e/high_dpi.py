@@ -71,7 +71,7 @@ def measure(program, scale, picture):
     """Pastes picture into the program on this display at scale, and
     returns what the screen shows: the display's device rectangle, the guide
     lines' device rows and how many display pixels show the wrong dot."""
-    from wine_desktop import Desktop, Offer, Window, Failed, wait_until
+    from e2e_lib import Desktop, Offer, Window, Failed, wait_until
     from Xlib import X
 
     desk = Desktop(os.environ["DISPLAY"])

@@ -8,10 +8,13 @@ follows), presses GO and answers the result dialog's "yes".
 With --dump it prints the tree first; with --dump-only it prints the
 application's tree, whatever it holds, and stops there.
 """
+import os
 import sys
-import time
 
 import pyatspi
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from e2e_lib import Failed, wait_steady, wait_until  # noqa: E402
 
 
 def fail(message):
@@ -19,14 +22,21 @@ def fail(message):
     sys.exit(1)
 
 
-def wait_for(what, find, seconds=20):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        found = find()
-        if found is not None:
-            return found
-        time.sleep(0.1)
-    fail("no " + what + " in " + str(seconds) + " s")
+def wait_for(what, find):
+    """find()'s first answer other than None, within the deadline."""
+    found = []
+
+    def check():
+        value = find()
+        if value is not None:
+            found.append(value)
+        return value is not None
+
+    try:
+        wait_until("no " + what, check, interval=0.1)
+    except Failed as failure:
+        fail(str(failure))
+    return found[-1]
 
 
 def application():
@@ -86,8 +96,13 @@ def press(accessible):
 
 app = wait_for("application named duskline on the accessibility bus", application)
 if "--dump-only" in sys.argv:  # whatever the program shows, as it shows it
-    wait_for("a window of duskline", lambda: app.childCount > 0)
-    time.sleep(1)
+    wait_for("a window of duskline", lambda: app.childCount > 0 or None)
+    # Whole: the tree has stopped growing.
+    try:
+        wait_steady("the tree of duskline settling", lambda: sum(1 for _ in walk(app)), 0,
+                    interval=0.5)
+    except Failed as failure:
+        fail(str(failure))
     for depth, accessible in walk(app):
         print("  " * depth + describe(accessible))
     sys.exit(0)

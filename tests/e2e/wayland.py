@@ -26,15 +26,18 @@ click another's window; the keys reach weston through its X window).
 
 Run inside an X server of its own (wayland.sh). Exits 0 when all passed.
 """
+import fcntl
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wine_desktop import Failed, press_keys, wait_until  # noqa: E402
+from e2e_lib import Failed, Processes, end, press_keys, report, wait_steady, wait_until  # noqa: E402
 
 from Xlib import X, display  # noqa: E402
 from Xlib.ext import xtest  # noqa: E402
@@ -48,10 +51,10 @@ PANEL = 40  # weston's panel at the top, with its clock, is left out of the pict
 class Session:
     def __init__(self, work):
         self.work = work
-        self.started = []
         self.d = display.Display()
         self.root = self.d.screen().root
         self.env = {**os.environ, "XDG_RUNTIME_DIR": os.path.join(work, "runtime")}
+        self.processes = Processes(work, self.env)  # ended by their ids
         os.mkdir(self.env["XDG_RUNTIME_DIR"], 0o700)
         self.env["WAYLAND_DISPLAY"] = "duskline-test"
         self.start(["weston", "--backend=x11-backend.so", "--use-pixman", "--idle-time=0",
@@ -70,17 +73,10 @@ class Session:
         self.desktop = self.settled(None, "weston's desktop")
 
     def start(self, args, log, env=None, stdin=subprocess.DEVNULL):
-        process = subprocess.Popen(args, env=env or self.env, stdin=stdin,
-                                   stdout=open(os.path.join(self.work, log), "ab"),
-                                   stderr=subprocess.STDOUT)
-        self.started.append(process)
-        return process
+        return self.processes.start(args, log, env, stdin)
 
     def close(self):
-        for process in reversed(self.started):
-            if process.poll() is None:
-                process.kill()
-            process.wait()
+        self.processes.close()
 
     def tool(self, *args):
         result = subprocess.run([TOOL, *args], capture_output=True, text=True)
@@ -95,16 +91,7 @@ class Session:
 
     def settled(self, before, what, timeout=60):
         """The output once it differs from before and has stopped changing."""
-        last = None
-
-        def steady():
-            nonlocal last
-            now = self.shot()
-            done = now == last and now != before
-            last = now
-            return now if done else None
-        time.sleep(0.3)
-        return wait_until(what, steady, timeout, interval=0.3)
+        return wait_steady(what, self.shot, before, timeout, interval=0.3)
 
     def changed(self, a, b, tallest_block=False):
         """The rectangle (left, top, right, bottom) of the pixels that
@@ -144,9 +131,11 @@ class Session:
     def keys(self, *names):
         press_keys(self.d, *names)
 
-    def drag(self, start, end, steps=20):
+    def drag(self, start, end, peer_log, steps=20):
         """Drags with the left button from start to end, in steps, as a
-        hand does; the positions are on the X screen.
+        hand does; the positions are on the X screen. The source, a GTK
+        program, says in peer_log when the pointer is over it and when a
+        target takes the drag.
 
         weston's X11 back end moves its pointer by the X pointer's motion,
         not to its position, and stops it at its output's edges: the two
@@ -157,15 +146,23 @@ class Session:
         self.glide((here.root_x, here.root_y), far, steps)
         self.glide(far, (0, 0), steps)
         self.glide((0, 0), start, steps)
-        time.sleep(0.3)
+
+        def pointer_in():
+            with open(peer_log) as f:
+                said = [line.strip() for line in f if line.startswith("pointer ")]
+            return said and said[-1] == "pointer in"
+        wait_until("the pointer over the GTK program's window", pointer_in)
         xtest.fake_input(self.d, X.ButtonPress, 1)
         self.d.sync()
         self.glide(start, end, steps)
-        time.sleep(0.3)
+        wait_until("the main window taking the drag",
+                   lambda: "accepted as" in open(peer_log).read())
         xtest.fake_input(self.d, X.ButtonRelease, 1)
         self.d.sync()
 
     def glide(self, start, end, steps):
+        """At a hand's pace: a drag starts once the pointer has moved a few
+        pixels with the button down, not at a jump."""
         for step in range(1, steps + 1):
             xtest.fake_input(self.d, X.MotionNotify,
                              x=start[0] + (end[0] - start[0]) * step // steps,
@@ -174,13 +171,12 @@ class Session:
             time.sleep(0.05)
 
     def paste_bytes(self):
+        """What wl-paste reads as PNG. weston has no clipboard protocol for
+        programs without a window: wl-paste (as wl-copy) shows one for a
+        moment to take the keyboard focus, which comes back to the program a
+        little later. Keys sent before then are lost: wait_active() first."""
         result = subprocess.run(["wl-paste", "--no-newline", "--type", "image/png"],
                                 env=self.env, capture_output=True, timeout=60)
-        # weston has no clipboard protocol for programs without a window:
-        # wl-paste (as wl-copy) shows one for a moment to take the keyboard
-        # focus, which comes back to the program a little later. Keys sent
-        # before then are lost.
-        time.sleep(1.0)
         return result.stdout if result.returncode == 0 else b""
 
 
@@ -268,21 +264,22 @@ def main():
         start = ((source[0] + source[2]) // 2, (source[1] + source[3]) // 2)
         # In the main window's left half, clear of the GTK window.
         target = ((3 * main_window[0] + main_window[2]) // 4, (main_window[1] + main_window[3]) // 2)
-        session.drag(start, target)
-        wait_until("the drop's end", lambda: "dropped as" in open(peer_log).read(), 30)
+        session.drag(start, target, peer_log)
+        wait_until("the drop's end", lambda: "dropped as" in open(peer_log).read())
         if "dropped as GDK_ACTION_COPY" not in open(peer_log).read():
             raise Failed("the drop was not taken as a copy: " + open(peer_log).read())
         dropped = session.settled(with_peer, "the dropped picture showing")
-        peer.kill()
-        peer.wait()
+        end(peer)
         shown = session.settled(dropped, "the GTK program's window gone")
         session.wait_active(before, main_window)
         session.keys("Control_L", "c")
         boxed = session.settled(shown, "the copy message showing")
+        box = session.changed(shown, boxed, tallest_block=True)
         took = os.path.join(work, "took.png")
         with open(took, "wb") as f:
             f.write(wait_until("wl-paste reading the copy", session.paste_bytes, 60))
         session.tool("same-pixels", dragged, took)
+        session.wait_active(boxed, box)
         session.keys("Return")
         session.settled(boxed, "the copy message closing")
         session.wait_active(before, main_window)
@@ -323,11 +320,14 @@ def main():
         # stalled: wl-paste copies into a pipe that nobody reads, and stops
         # reading the program's once that pipe is full.
         reader, writer = os.pipe()
-        stalled = subprocess.Popen(["wl-paste", "--no-newline", "--type", "image/png"],
-                                   env=session.env, stdout=writer, stderr=subprocess.DEVNULL)
+        stalled = session.processes.adopt(subprocess.Popen(
+            ["wl-paste", "--no-newline", "--type", "image/png"],
+            env=session.env, stdout=writer, stderr=subprocess.DEVNULL))
         os.close(writer)
-        session.started.append(stalled)
-        time.sleep(1.0)
+
+        def in_pipe():
+            return struct.unpack("i", fcntl.ioctl(reader, termios.FIONREAD, b"\0" * 4))[0]
+        wait_steady("the stalled reader filling its pipe and stopping", in_pipe, 0, interval=0.3)
         with open(copied, "rb") as f:
             whole = f.read()
         if session.paste_bytes() != whole:
@@ -335,11 +335,11 @@ def main():
         if stalled.poll() is not None:
             raise Failed("the stalled reader ended: it did not stop halfway")
         print(f"ok: a reader stopped after part of the {len(whole)}-byte PNG; another read it all")
+        session.wait_active(boxed, session.changed(pasted, boxed, tallest_block=True))
         session.keys("Return")
         back = session.settled(boxed, "the copy message closing")
         print("ok: the window still answers (Enter closed the copy message)")
-        stalled.kill()
-        stalled.wait()
+        end(stalled)
         os.close(reader)
 
         # run
@@ -363,8 +363,7 @@ def main():
         session.keys("Return")
 
         # file
-        program.kill()
-        program.wait()
+        end(program)
         gone = session.settled(None, "the program's windows gone")
         photos = os.path.join(work, "photos")
         os.mkdir(photos)
@@ -389,11 +388,7 @@ def main():
         print("ok: opened from the command line, GO, saved with Ctrl+S beside the original: " +
               session.tool("check", opened, saved))
     except Failed as failure:
-        print(f"FAIL: {failure}", file=sys.stderr)
-        for log in ("program.log", "weston.log"):
-            path = os.path.join(work, log)
-            if os.path.exists(path):
-                print(f"--- {log}\n" + open(path, errors="replace").read()[-3000:], file=sys.stderr)
+        report(failure, work, ("program.log", "weston.log", "peer.log"))
         return 1
     finally:
         session.close()

@@ -36,7 +36,8 @@ import time
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wine_desktop import Desktop, Failed, WineDesktop, wait_until  # noqa: E402
+from e2e_lib import Desktop, Failed, wait_until  # noqa: E402
+from wine_desktop import WineDesktop  # noqa: E402
 
 EXE, TOOL, SAMPLE = (os.path.abspath(a) for a in sys.argv[1:4]) if len(sys.argv) == 4 else (None,) * 3
 

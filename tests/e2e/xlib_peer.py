@@ -52,8 +52,9 @@ from Xlib import X, Xatom, display
 from Xlib.protocol import event
 
 # A sender that says nothing for this long has stalled: a healthy one answers
-# within milliseconds.
-SILENCE_SECONDS = 5
+# within milliseconds on a quiet machine, but within seconds on a loaded one
+# under the sanitizers, and only a stuck one should fail the test.
+SILENCE_SECONDS = 60
 # Pieces read before a receiver gives up in "restart".
 PIECES_BEFORE_GIVING_UP = 3
 # How long "slow" leaves each of its first pieces before it takes it: longer

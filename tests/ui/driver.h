@@ -26,7 +26,8 @@ void set_up_application();
 // Returns false if it is not within a few seconds.
 bool wait_until_shown(const platform::Form& window);
 
-// Makes the window the active one, the way a click on its frame does.
+// Makes the window the active one, the way a click on its frame does, and
+// waits until it is.
 void activate(const platform::Form& window);
 
 // Handles the pending messages, and those that come within milliseconds.

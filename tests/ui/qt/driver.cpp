@@ -35,8 +35,12 @@ bool wait_until_shown(const platform::Form& window) {
 }
 
 void activate(const platform::Form& window) {
-    widget(window)->activateWindow();
-    QTest::qWait(20);
+    QWidget* shown = widget(window);
+    shown->activateWindow();
+    // The keyboard goes to the window once the platform has made it active,
+    // at an event pass of its own; a minute only ends a stuck run.
+    if (!QTest::qWaitForWindowActive(shown, 60000))
+        ADD_FAILURE() << "the window did not become active";
 }
 
 void let_messages_through(int milliseconds) {
