@@ -26,15 +26,37 @@ finish() {
 }
 trap finish EXIT
 
-exec {display_fd}<> <(:)
-Xvfb -displayfd "$display_fd" -screen 0 "$screen" -nolisten tcp >"$log" 2>&1 &
-xvfb_pid=$!
-if ! read -r -t 30 -u "$display_fd" display_number; then
-    echo "Xvfb gave no display number within 30 s:" >&2
-    cat "$log" >&2
-    exit 1
-fi
-exec {display_fd}>&-
+# The server is taken once a client can open it. On a loaded machine a new
+# server has been seen to refuse every client while it ran; such a one is
+# ended and another started, on the display number it then picks.
+start_xvfb() {
+    exec {display_fd}<> <(:)
+    Xvfb -displayfd "$display_fd" -screen 0 "$screen" -nolisten tcp >"$log" 2>&1 &
+    xvfb_pid=$!
+    if ! read -r -t 30 -u "$display_fd" display_number; then
+        echo "Xvfb gave no display number within 30 s:" >&2
+        cat "$log" >&2
+        exit 1
+    fi
+    exec {display_fd}>&-
+}
+opens() {
+    local deadline=$((SECONDS + 20))
+    until DISPLAY=:$display_number xdotool getdisplaygeometry >/dev/null 2>&1; do
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.1
+    done
+}
+for attempt in 1 2 3; do
+    start_xvfb
+    opens && break
+    echo "with-xvfb.sh: the X server on display :$display_number refused clients; starting another" >&2
+    tail -n 20 "$log" >&2
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=""
+    [ "$attempt" -lt 3 ] || exit 1
+done
 
 status=0
 DISPLAY=:$display_number "$@" || status=$?
