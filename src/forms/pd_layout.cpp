@@ -125,15 +125,15 @@ void Tpd_form::create_controls() {
                                     silver, TextAlign::left_top);
     keep_at_bottom(*size_label, Anchor::left_bottom);
 
-    start_trackbar = make_unique<Slider>(*this, Rect{0, 0, 26, 580}, Orientation::vertical,
-                                         guide_slider_max, RunSettings{}.white, TickSide::right,
-                                         false);
-    finish_trackbar = make_unique<Slider>(*this, Rect{934, 0, 26, 580}, Orientation::vertical,
-                                          guide_slider_max, RunSettings{}.black, TickSide::left,
-                                          false);
-    intensity_trackbar = make_unique<Slider>(*this, Rect{8, 588, 200, 30}, Orientation::horizontal,
-                                             darken_slider_max, RunSettings{}.darken,
-                                             TickSide::top, true);
+    start_trackbar =
+        make_unique<Slider>(*this, Rect{0, 0, 26, 580}, Orientation::vertical, guide_slider_max,
+                            RunSettings{}.white, TickSide::right, false);
+    finish_trackbar =
+        make_unique<Slider>(*this, Rect{934, 0, 26, 580}, Orientation::vertical, guide_slider_max,
+                            RunSettings{}.black, TickSide::left, false);
+    intensity_trackbar =
+        make_unique<Slider>(*this, Rect{8, 588, 200, 30}, Orientation::horizontal,
+                            darken_slider_max, RunSettings{}.darken, TickSide::top, true);
     keep_at_bottom(*intensity_trackbar, Anchor::left_bottom);
 
     restore_button = make_unique<PushButton>(*this, Rect{850, 600, 58, 22}, "restore", arial(13));
@@ -158,8 +158,9 @@ void Tpd_form::create_controls() {
     progress_panel->hide();
     cancel_button->hide();
 
-    colour_trackbar = make_unique<Slider>(*this, Rect{210, 588, 160, 30}, Orientation::horizontal,
-                                          colour_slider_max, RunSettings{}.colour, TickSide::top, true);
+    colour_trackbar =
+        make_unique<Slider>(*this, Rect{210, 588, 160, 30}, Orientation::horizontal,
+                            colour_slider_max, RunSettings{}.colour, TickSide::top, true);
     keep_at_bottom(*colour_trackbar, Anchor::left_bottom);
 
     show_progress_checkbox = make_unique<CheckBox>(*this, Rect{810, 572, 20, 20}, true, arial(13));

@@ -75,8 +75,7 @@ void ContextMenu::add(const std::string& text, const std::string& keys,
     // system chooses: a few pixels under Wine, where "paste new  image" ran
     // into its keys. The spaces before the keys widen it everywhere alike.
     native_->commands.push_back(
-        {win32::wide(keys.empty() ? text : text + "\t" + shortcut_gap + keys),
-         std::move(handler)});
+        {win32::wide(keys.empty() ? text : text + "\t" + shortcut_gap + keys), std::move(handler)});
 }
 
 // The menu is made afresh at each opening, with each check item's mark.
