@@ -19,10 +19,12 @@
 
 #include "darkening_run.h"
 #include "embedded_colour_profile.h"
+#include "forms/png_files.h"
 #include "jpeg_encode.h"
 #include "layout.h"
 #include "orientation.h"
 #include "picture_file.h"
+#include "picture_limits.h"
 #include "picture_save.h"
 #include "run_settings.h"
 #include "strengths.h"
@@ -257,6 +259,11 @@ TEST_F(CliTest, ABadFileAmongGoodOnesFailsAloneAndTheFolderIsTaken) {
     write_bytes(folder_ / "shoot" / "two.png", encoded_for_saving(picture, SavedFormat::png));
     write_bytes(folder_ / "shoot" / "broken.jpg", {0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 0, 0});
     write_bytes(folder_ / "shoot" / "notes.png", {'h', 'e', 'l', 'l', 'o'});
+    write_bytes(folder_ / "shoot" / "huge.png", test::png_stating_size(100'000, 100'000));
+    // A photograph's file with a tail beyond any picture's: sparse, it takes
+    // no room on the disk, and it is refused before a byte is read.
+    write_bytes(folder_ / "shoot" / "overlong.png", encoded_for_saving(picture, SavedFormat::png));
+    fs::resize_file(folder_ / "shoot" / "overlong.png", max_picture_file_bytes + 1);
     write_bytes(folder_ / "shoot" / "sub" / "deeper.png",
                 encoded_for_saving(picture, SavedFormat::png));
 
@@ -267,6 +274,10 @@ TEST_F(CliTest, ABadFileAmongGoodOnesFailsAloneAndTheFolderIsTaken) {
     for (const char* message :
          {"error: the picture in the file could not be read (shoot/broken.jpg)",
           "error: the file is not a picture (shoot/notes.png)",
+          "error: the picture in the file (shoot/huge.png) is too large to open (100000 x 100000 "
+          "pixels); the largest is 268 megapixels, at most 100000 pixels on a side",
+          "error: the file is too large to hold a picture (shoot/overlong.png); pictures are "
+          "read from files of up to 2176 MiB",
           "error: the file could not be opened (missing.png)"})
         EXPECT_NE(run.errors.find(message), std::string::npos) << run.errors;
 }
