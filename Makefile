@@ -6,6 +6,9 @@ BUILD      ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
+# libjpeg-turbo and libdeflate built for Windows once, for every Windows build
+# (scripts/windows-codecs.sh).
+export DUSKLINE_WINDOWS_CODECS_DIR ?= $(CURDIR)/$(BUILD)-windows-codecs
 
 .PHONY: run test bench bench-windows build deps sanitize tsan fuzz windows-core-test windows-forms-test windows windows-program-test windows-package package format format-check clean
 
@@ -83,11 +86,13 @@ windows-forms-test:
 
 # The Windows program, duskline.exe, cross-built with MinGW-w64 on the Win32
 # front end: static, it needs no DLL beyond Windows' own. The build machine's
-# compiler and libjpeg make the pictures it carries, icoutils its icon file.
+# compiler makes the pictures it carries, icoutils its icon file; libjpeg-turbo
+# and libdeflate are built for it from Debian's sources.
 windows:
 	@scripts/install-deps.sh g++-mingw-w64-x86-64-posix libz-mingw-w64-dev icoutils
 	cmake -S . -B $(BUILD)-windows-program -DCMAKE_BUILD_TYPE=Release \
-	    -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake -DDUSKLINE_BUILD_TESTS=OFF
+	    -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake -DDUSKLINE_BUILD_TESTS=OFF \
+	    -DDUSKLINE_WINDOWS_CODECS_DIR=$(DUSKLINE_WINDOWS_CODECS_DIR)
 	cmake --build $(BUILD)-windows-program -j $(JOBS)
 	x86_64-w64-mingw32-strip -o duskline.exe $(BUILD)-windows-program/src/duskline.exe
 
@@ -108,7 +113,7 @@ windows-program-test: windows deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 	cmake --build $(BUILD) -j $(JOBS) --target e2e_picture_tool
 	scripts/windows-program-test.sh duskline.exe $(BUILD)/tests/e2e_picture_tool \
-	    $(BUILD)-windows-program/src/resources/sample.png
+	    src/resources/sample.jpg
 
 # The program alone, with the tests off, as installed; CPack's Debian
 # generator then packs what `cmake --install` would install under /usr.
@@ -136,5 +141,5 @@ deps:
 	@scripts/install-deps.sh
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-tsan $(BUILD)-fuzz $(BUILD)-windows $(BUILD)-windows-forms $(BUILD)-windows-program $(BUILD)-package duskline_*.deb duskline.exe \
+	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-tsan $(BUILD)-fuzz $(BUILD)-windows $(BUILD)-windows-forms $(BUILD)-windows-program $(BUILD)-windows-codecs $(BUILD)-package duskline_*.deb duskline.exe \
 	    duskline-*-setup.exe duskline-*-windows-x64.zip

@@ -59,6 +59,12 @@ grep -q '^MIT License' "$portable/LICENSE.txt" || fail "LICENSE.txt lacks the pr
 grep -q 'CC BY 4.0' "$portable/LICENSE.txt" || fail "LICENSE.txt lacks the sample photograph's licence"
 grep -q $'\r$' "$portable/README.txt" || fail "README.txt does not have Windows' line ends"
 
+# One file, stripped, that downloads quickly: libjpeg-turbo and libdeflate
+# inside it included.
+program_bytes=$(stat -c %s "$portable/duskline.exe")
+[ "$program_bytes" -le 3000000 ] || fail "duskline.exe has $program_bytes bytes, over 3,000,000"
+echo "duskline.exe: $program_bytes bytes"
+
 # The version resource of the program and the installer, and the program's
 # icon at every size Windows shows it in. Debian's Python, which has pefile.
 /usr/bin/python3 - "$portable/duskline.exe" "$installer" "$version" "$copyright" <<'PYTHON'

@@ -10,7 +10,7 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config
     qt6-base-dev            # the widgets, the clipboard, the offscreen platform
-    libjpeg62-turbo-dev     # decodes the built-in sample photograph
+    libjpeg62-turbo-dev     # decodes and saves JPEG (the Windows build its source package)
     zlib1g-dev              # compresses the PNG that copy offers
     libdeflate-dev          # inflates the PNG that paste takes
     libxcb1-dev             # hands that PNG over on X11 without holding up the window

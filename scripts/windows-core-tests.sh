@@ -29,6 +29,7 @@ trap finish EXIT
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
+    -DDUSKLINE_WINDOWS_CODECS_DIR="${DUSKLINE_WINDOWS_CODECS_DIR:-$PWD/build-windows-codecs}" \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$wine" \
     -DDUSKLINE_CORE_ONLY=ON -DDUSKLINE_GTEST_SOURCE=/usr/src/googletest
 cmake --build "$build" -j "${JOBS:-$(nproc)}"

@@ -29,6 +29,7 @@ if [ "${FORMS_INSIDE_XVFB:-}" != 1 ]; then
     scripts/install-deps.sh g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64 xvfb
     cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
+        -DDUSKLINE_WINDOWS_CODECS_DIR="${DUSKLINE_WINDOWS_CODECS_DIR:-$PWD/build-windows-codecs}" \
         -DDUSKLINE_UI=win32 -DDUSKLINE_GTEST_SOURCE=/usr/src/googletest
     cmake --build "$build" -j "${JOBS:-$(nproc)}" --target forms_main_window_test
     scaled_screen() { echo "$((1430 * $1 / 96))x$((1020 * $1 / 96))x24"; }

@@ -6,11 +6,11 @@
 # xclip while the program runs; what may not be pasted is refused with its
 # message and nothing changes; Alt+F4 ends it (tests/e2e/windows_program.py).
 #
-#   scripts/windows-program-test.sh <duskline.exe> <picture_tool> <sample.png>
+#   scripts/windows-program-test.sh <duskline.exe> <picture_tool> <sample.jpg>
 #
 # picture_tool is the Linux build's e2e_picture_tool, which checks the pixels
-# against the transform; sample.png the sample as the Windows build decoded
-# it into the program's resources.
+# against the transform; sample.jpg the sample photograph the program carries
+# (src/resources), which both programs decode with libjpeg-turbo.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ $# -ne 3 ]; then

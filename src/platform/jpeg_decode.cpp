@@ -54,13 +54,7 @@ class Decompression {
     Decompression& operator=(const Decompression&) = delete;
 
     Picture decode(const unsigned char* data, size_t size) {
-        if (size > ULONG_MAX) // jpeg_mem_src takes an unsigned long
-            throw Failure("error: the JPEG data is too large");
-        guarded([&] {
-            jpeg_create_decompress(&cinfo_);
-            jpeg_mem_src(&cinfo_, data, static_cast<unsigned long>(size));
-            jpeg_read_header(&cinfo_, TRUE);
-        });
+        read_header(data, size);
         // jpeg_read_header chose the output colour space from the data.
         const J_COLOR_SPACE space = cinfo_.out_color_space;
         if (space != JCS_RGB && space != JCS_GRAYSCALE && space != JCS_CMYK)
@@ -75,7 +69,23 @@ class Decompression {
         return picture;
     }
 
+    JpegSize size(const unsigned char* data, size_t size) {
+        read_header(data, size);
+        return {static_cast<int32_t>(cinfo_.image_width),
+                static_cast<int32_t>(cinfo_.image_height)};
+    }
+
   private:
+    void read_header(const unsigned char* data, size_t size) {
+        if (size > ULONG_MAX) // jpeg_mem_src takes an unsigned long
+            throw Failure("error: the JPEG data is too large");
+        guarded([&] {
+            jpeg_create_decompress(&cinfo_);
+            jpeg_mem_src(&cinfo_, data, static_cast<unsigned long>(size));
+            jpeg_read_header(&cinfo_, TRUE);
+        });
+    }
+
     // Runs one call into libjpeg. Only trivially destructible objects may live
     // in the frames between here and libjpeg, since a jump skips them.
     template <typename Call> void guarded(Call call) {
@@ -132,6 +142,15 @@ class Decompression {
 Picture decode_jpeg(const unsigned char* data, size_t size) {
     Decompression decompression;
     return decompression.decode(data, size);
+}
+
+std::optional<JpegSize> jpeg_size(const unsigned char* data, size_t size) {
+    try {
+        Decompression decompression;
+        return decompression.size(data, size);
+    } catch (const Failure&) {
+        return std::nullopt;
+    }
 }
 
 } // namespace duskline::platform

@@ -11,11 +11,23 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 
 #include "picture.h"
 
 namespace duskline::platform {
 
 Picture decode_jpeg(const unsigned char* data, size_t size);
+
+struct JpegSize {
+    int32_t width;  // 1 .. 65,500
+    int32_t height; // 1 .. 65,500
+};
+
+// The size the JPEG's header states, read without decoding the pixels, so
+// that a size beyond the limits is refused before memory is taken for it;
+// nothing when libjpeg reads no header.
+std::optional<JpegSize> jpeg_size(const unsigned char* data, size_t size);
 
 } // namespace duskline::platform

@@ -1,8 +1,7 @@
 // The two things PNG files need of a deflate library beside our own encoder:
 // a whole zlib stream inflated at once, and the CRC-32 of chunks. Built on
-// libdeflate where it is packaged (it inflates a whole stream in memory much
-// faster than zlib, which works through a window of its own), on zlib where
-// it is not (MinGW-w64); src/png/CMakeLists.txt chooses.
+// libdeflate, on Windows too: it inflates a whole stream in memory much
+// faster than zlib, which works through a window of its own.
 #pragma once
 
 #include <cstddef>

@@ -1,13 +1,11 @@
 // The built-in pictures of the Win32 front end, read from the program file's
 // resources (duskline.rc).
 #include "resources.h"
-#include "sample_picture.h"
 
 #include <windows.h>
 
 #include <cstring>
 
-#include "failure.h"
 #include "png_decode.h"
 
 namespace duskline::resources {
@@ -36,19 +34,6 @@ ResourceBytes resource(const wchar_t* name, const wchar_t* type) {
 std::vector<uint8_t> sample_jpeg() {
     const ResourceBytes jpeg = resource(L"SAMPLE_JPEG", MAKEINTRESOURCEW(10) /* RT_RCDATA */);
     return std::vector<uint8_t>(jpeg.data, jpeg.data + jpeg.size);
-}
-
-bool is_sample_jpeg(const uint8_t* data, size_t size) {
-    const ResourceBytes jpeg = resource(L"SAMPLE_JPEG", MAKEINTRESOURCEW(10));
-    return jpeg.data != nullptr && size == jpeg.size && std::memcmp(data, jpeg.data, size) == 0;
-}
-
-Picture sample_picture() {
-    const ResourceBytes png = resource(L"SAMPLE_PNG", MAKEINTRESOURCEW(10) /* RT_RCDATA */);
-    Picture picture;
-    if (png.data == nullptr || decode_png(png.data, png.size, picture) != PngDecoding::decoded)
-        throw Failure("error: the built-in sample photograph could not be read");
-    return picture;
 }
 
 Picture go_button_cells(int scale_percent) {

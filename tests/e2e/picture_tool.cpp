@@ -10,6 +10,7 @@
 //   picture_tool offer <picture>
 //   picture_tool read <out.png>
 //   picture_tool photo <photograph> <width> <height> <out.png> <out.jpg>
+//   picture_tool bmp <picture> <out.bmp>
 // make tags the picture with the Display P3 colour profile when asked, or
 // makes its low bits random, as a camera's noise does, so that it compresses
 // no better than a photograph.
@@ -25,6 +26,8 @@
 // scaled smoothly, with the sensor noise of a real camera's picture, so that
 // it compresses as a camera's photograph does (PNG at zlib's fastest level,
 // JPEG at quality 95).
+// bmp writes the picture as a 24-bit BMP file, for a Windows program to
+// offer as CF_DIB.
 // check expects the lines and strengths the program starts with: the white
 // line at 2255 / 5000 of the height, the black one at 3700 / 5000, darken 30
 // of 40 and colour 20 of 30, one run answered "yes  -  copy image".
@@ -222,6 +225,8 @@ int main(int argc, char** argv) {
         return offer(argv[2]);
     if (argc == 3 && mode == "read")
         return read(argv[2]);
+    if (argc == 4 && mode == "bmp")
+        return QImage(argv[2]).convertToFormat(QImage::Format_RGB888).save(argv[3], "BMP") ? 0 : 1;
     if (argc == 7 && mode == "photo")
         return photo(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argv[5], argv[6]);
     std::fprintf(stderr, "usage: picture_tool make <out.png> <w> <h> [display-p3 | noisy]"

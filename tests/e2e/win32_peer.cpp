@@ -13,10 +13,20 @@
 // standard one by its number. Wine brings what an X program offers onto it a
 // moment after the X program took the clipboard.
 //
+//   win32_peer offer <PNG | 8> <file>
+// puts the file's bytes on the clipboard as "PNG", or a BMP file's as CF_DIB
+// (8: the file without its 14-byte file header), as a Windows program's
+// copy, and keeps it there until another program takes the clipboard over
+// (two minutes at most). Its window's class is "duskline test peer".
+//
 // Built by the test itself with MinGW-w64.
 #include <windows.h>
 
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -80,13 +90,64 @@ int print_formats() {
     return 0;
 }
 
+LRESULT CALLBACK peer_window(HWND window, UINT message, WPARAM w, LPARAM l) {
+    if (message == WM_DESTROYCLIPBOARD)
+        PostQuitMessage(0);
+    return DefWindowProcW(window, message, w, l);
+}
+
+int offer(const std::wstring& format, const std::wstring& path) {
+    std::ifstream file(path.c_str(), std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
+    const bool dib = format == L"8";
+    const size_t skipped = dib ? 14 : 0;
+    if (bytes.size() <= skipped)
+        return 1;
+    WNDCLASSW window_class{};
+    window_class.lpfnWndProc = peer_window;
+    window_class.lpszClassName = L"duskline test peer";
+    RegisterClassW(&window_class);
+    const HWND window = CreateWindowW(window_class.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                      nullptr, nullptr, nullptr);
+    const HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, bytes.size() - skipped);
+    if (window == nullptr || data == nullptr)
+        return 1;
+    std::memcpy(GlobalLock(data), bytes.data() + skipped, bytes.size() - skipped);
+    GlobalUnlock(data);
+    const UINT id = dib ? UINT(CF_DIB) : RegisterClipboardFormatW(L"PNG");
+    // Another program may hold the clipboard open for a while (one that
+    // ends hands its copy over).
+    bool open = false;
+    for (int attempt = 0; attempt < 500 && !open; ++attempt) {
+        open = OpenClipboard(window) != FALSE;
+        if (!open)
+            Sleep(20);
+    }
+    if (!open)
+        return 1;
+    EmptyClipboard();
+    SetClipboardData(id, data);
+    CloseClipboard();
+    SetTimer(window, 1, 120000, nullptr);
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (message.message == WM_TIMER)
+            break;
+        DispatchMessageW(&message);
+    }
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
     if (argc == 2 && std::wstring(argv[1]) == L"formats")
         return print_formats();
+    if (argc == 4 && std::wstring(argv[1]) == L"offer")
+        return offer(argv[2], argv[3]);
     if (argc != 3 || std::wstring(argv[1]) != L"texts") {
-        write_utf8(L"usage: win32_peer texts <title> | formats\n");
+        write_utf8(L"usage: win32_peer texts <title> | formats | offer <PNG | 8> <file>\n");
         return 2;
     }
     Search search{argv[2], {}, false};

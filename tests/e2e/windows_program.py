@@ -9,6 +9,8 @@ server of its own with the real clipboard bridged to X by Wine:
               sample
   png, bmp    an X program offers a picture as image/png (then as image/bmp),
               "paste new  image", GO, "yes  -  copy image", read back exact
+  jpeg        the same with a camera's kind of JPEG as image/jpeg: exactly
+              the pixels the Linux program decodes (libjpeg-turbo on both)
   refused     an X program offers what may not be pasted (a PNG that declares
               200000 x 1 pixels; bytes that are no PNG): the message says why,
               and the picture and the window stay as they were ("copy image"
@@ -19,11 +21,11 @@ server of its own with the real clipboard bridged to X by Wine:
               line (a name with a space, as "Open with" gives it) shows that
               picture: "copy image" reads back its pixels exactly
 
-    windows_program.py <duskline.exe> <picture_tool> <sample.png>
+    windows_program.py <duskline.exe> <picture_tool> <sample.jpg>
 
 picture_tool is the Linux build's tests/e2e/picture_tool.cpp (it checks the
-pixels against the transform); sample.png the sample photograph as the
-Windows build decoded it into the program. Exits 0 when all passed.
+pixels against the transform, reading JPEG as the Linux program does);
+sample.jpg the sample photograph the program carries. Exits 0 when all passed.
 """
 import os
 import random
@@ -48,9 +50,9 @@ PASTE, GO, COPY = (453, 608), (566, 607), (660, 608)  # button centres as laid o
 # rows above the client area's bottom edge.
 DISPLAY_MARGIN = 80
 YES_COPY = (380, 20)  # "yes  -  copy image" in the result dialog
-# What Wine makes of an X program's offer on the Windows clipboard: "PNG", a
-# registered format, and CF_DIB (8).
-WINDOWS_FORMAT = {"image/png": "PNG", "image/bmp": "8"}
+# What Wine makes of an X program's offer on the Windows clipboard: "PNG" and
+# "JFIF", registered formats, and CF_DIB (8).
+WINDOWS_FORMAT = {"image/png": "PNG", "image/bmp": "8", "image/jpeg": "JFIF"}
 
 COPIED = (
     "The image has been copied to the Windows clipboard.\n\n"
@@ -159,9 +161,8 @@ class Session:
     def copy(self, path):
         """ "copy image": the picture shown, read back as PNG into path."""
         self.desk.click(self.main, *self.button(COPY))
-        self.desk.window(BOX_TITLE, timeout=60)
-        self.desk.read_clipboard("image/png", path)
         self.box(COPIED)
+        self.desk.read_clipboard("image/png", path)
 
     def go_and_copy(self, expected):
         """GO, "yes  -  copy image", and the copy read back by X programs
@@ -258,6 +259,16 @@ def main():
             session.paste(bmp, "image/bmp")
             last, checked = session.go_and_copy(bmp)
             print(f"ok: a BMP offered by xclip, pasted, run, copied: {checked}")
+
+            # A camera's kind of JPEG (4:2:0, quality 95), as "JFIF": exactly
+            # the pixels the Linux program decodes (libjpeg-turbo on both;
+            # WIC's transform and chroma upsampling differ), run and copied.
+            photo_png = os.path.join(wine.work, "camera.png")
+            camera = os.path.join(wine.work, "camera.jpg")
+            session.tool("photo", SAMPLE, "1200", "800", photo_png, camera)
+            session.paste(camera, "image/jpeg")
+            last, checked = session.go_and_copy(camera)
+            print(f"ok: a JPEG offered by xclip, pasted as libjpeg decodes it, run, copied: {checked}")
 
             for number, (what, data, message) in enumerate(REFUSED):
                 path = os.path.join(wine.work, f"refused-{number}.png")

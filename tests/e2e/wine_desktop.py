@@ -150,8 +150,8 @@ class WineDesktop:
         )
         return process.returncode, process.stdout.decode("utf-8", "replace")
 
-    def peer(self, *args):
-        """Runs tests/e2e/win32_peer.cpp, built here the first time."""
+    def peer_exe(self):
+        """tests/e2e/win32_peer.cpp, built here the first time."""
         exe = os.path.join(self.work, "win32_peer.exe")
         if not os.path.exists(exe):
             source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "win32_peer.cpp")
@@ -159,7 +159,34 @@ class WineDesktop:
                 ["x86_64-w64-mingw32-g++", "-O1", "-static", "-municode", "-o", exe, source],
                 check=True,
             )
-        return self.run(exe, *args)
+        return exe
+
+    def peer(self, *args):
+        """Runs tests/e2e/win32_peer.cpp to its end."""
+        return self.run(self.peer_exe(), *args)
+
+    def peer_offer(self, path, windows_format, timeout=60):
+        """A Windows program offering the file path as windows_format ("PNG",
+        or "8" for a BMP file's CF_DIB), once it is on the clipboard; no X
+        program and no bridge in between."""
+        exe = self.peer_exe()
+        process = self.start(exe, "offer", windows_format, "Z:" + path.replace("/", "\\"),
+                             log="peer.log")
+
+        def offered():
+            if process.poll() is not None:
+                raise Failed(f"the Windows program offering {path} ended ({process.returncode})")
+            owner, formats = self.clipboard()[1:]
+            return owner == "duskline test peer" and windows_format in formats
+
+        try:
+            wait_until(f"a Windows program offering {os.path.basename(path)} as {windows_format}",
+                       offered, timeout, interval=0.1)
+        except BaseException:
+            process.kill()
+            process.wait()
+            raise
+        return PeerOffer(process)
 
     def texts(self, title):
         """The texts in the shown Windows windows captioned title."""
@@ -418,6 +445,18 @@ class Desktop:
             )
         if result.returncode != 0 or os.path.getsize(path) == 0:
             raise Failed(f"xclip read no {target}: {result.stderr.decode(errors='replace')}")
+
+
+class PeerOffer:
+    """A Windows program's offer, for as long as it lives."""
+
+    def __init__(self, process):
+        self.process = process
+
+    def end(self):
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.wait()
 
 
 class Offer:

@@ -22,6 +22,7 @@
 #include "clipboard_offer.h"
 #include "dib_decode.h"
 #include "failure.h"
+#include "jpeg_decode.h"
 #include "picture_limits.h"
 #include "platform/orientation_tag.h"
 #include "platform/test_pictures.h"
@@ -308,11 +309,14 @@ TEST(Win32Paste, PngComesFirstAndAFormatThatFailsGivesWayToTheNext) {
     EXPECT_FALSE(clipboard_has_picture());
 }
 
-TEST(Win32Paste, JfifIsDecodedAsStoredWhateverItsOrientationTag) {
+TEST(Win32Paste, JfifIsDecodedByLibjpegAsStoredWhateverItsOrientationTag) {
     offer({{jfif_clipboard_format(), sample_jpeg()}});
     const Picture plain = read_clipboard_picture();
     ASSERT_EQ(plain.width(), 1350);
     ASSERT_EQ(plain.height(), 825);
+    // The Linux program's pixels (jpeg_same_everywhere_test), not WIC's.
+    const Bytes jpeg = sample_jpeg();
+    EXPECT_EQ(plain, duskline::platform::decode_jpeg(jpeg.data(), jpeg.size()));
     offer({{jfif_clipboard_format(), sample_jpeg(6)}});
     EXPECT_EQ(read_clipboard_picture(), plain);
 }

@@ -1,9 +1,9 @@
 // The clipboard over Windows' own formats. Paste takes our own copy back as
 // it is; otherwise "PNG" (our decoder), then CF_DIBV5 and CF_DIB (our bitmap
-// reader), then "JFIF" (JPEG through WIC): the first that decodes. Without
-// any of them, the paths of files copied in Explorer (CF_HDROP) give their
-// first readable picture. Copy offers "PNG" and CF_DIB by delayed rendering
-// (clipboard_offer.h).
+// reader; the one the owner put first), then "JFIF" (libjpeg-turbo): the
+// first that decodes. Without any of them, the paths of files copied in
+// Explorer (CF_HDROP) give their first readable picture. Copy offers "PNG"
+// and CF_DIB by delayed rendering (clipboard_offer.h).
 #include "clipboard.h"
 
 #include <array>
@@ -61,6 +61,24 @@ std::array<PictureFormat, 4> picture_formats() {
              {win32::jfif_clipboard_format(), false}}};
 }
 
+// The picture formats in the order a paste reads them, with the clipboard
+// open: of CF_DIBV5 and CF_DIB, the one its owner put first. Windows lists
+// the formats it makes from others after those put, and makes CF_DIBV5 from
+// a CF_DIB (or the other way round) only when asked, through a bitmap of the
+// whole picture: under Wine seconds for a photograph, where the bitmap put
+// needs only its rows copied.
+std::array<PictureFormat, 4> reading_order() {
+    std::array<PictureFormat, 4> formats = picture_formats();
+    for (UINT format = EnumClipboardFormats(0); format != 0;
+         format = EnumClipboardFormats(format)) {
+        if (format == CF_DIB)
+            std::swap(formats[1], formats[2]);
+        if (format == CF_DIB || format == CF_DIBV5)
+            break;
+    }
+    return formats;
+}
+
 bool offers_picture() {
     for (const PictureFormat& format : picture_formats())
         if (IsClipboardFormatAvailable(format.id))
@@ -89,7 +107,7 @@ Picture read_picture() {
     }
     // A format that does not decode may be followed by one that does; a
     // picture too large is too large in every format.
-    for (const PictureFormat& format : picture_formats()) {
+    for (const PictureFormat& format : reading_order()) {
         if (!IsClipboardFormatAvailable(format.id))
             continue;
         const LockedData data(format.id);

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <iterator>
+#include <new>
 #include <optional>
 #include <utility>
 
 #include "dib_decode.h"
 #include "embedded_colour_profile.h"
+#include "failure.h"
+#include "jpeg_decode.h"
 #include "picture_limits.h"
 #include "png_decode.h"
 #include "wic_decode.h"
@@ -36,6 +39,23 @@ bool is_jpeg(const uint8_t* data, size_t size) {
     return size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
 }
 
+// JPEG by libjpeg-turbo, as the Linux program decodes it (not by WIC, whose
+// transform and chroma upsampling give other pixels); what it cannot read is
+// no picture, as on Linux.
+Picture libjpeg_picture(const uint8_t* data, size_t size) {
+    const std::optional<JpegSize> stated = jpeg_size(data, size);
+    if (!stated)
+        throw Failure(unreadable_picture_message);
+    check_picture_size(stated->width, stated->height);
+    try {
+        return decode_jpeg(data, size);
+    } catch (const std::bad_alloc&) {
+        throw PictureOutOfMemory(stated->width, stated->height);
+    } catch (const Failure&) {
+        throw Failure(unreadable_picture_message);
+    }
+}
+
 } // namespace
 
 bool has_known_signature(const uint8_t* data, size_t size) {
@@ -50,10 +70,13 @@ Picture decode_encoded_picture(const uint8_t* data, size_t size, OrientationTag 
     std::optional<Picture> picture = plain_png(data, size);
     if (!picture)
         picture = decode_bmp_file(data, size);
+    if (!picture && is_jpeg(data, size))
+        picture = libjpeg_picture(data, size);
     if (!picture)
         picture = decode_with_wic(data, size);
     picture->set_colour_profile(embedded_colour_profile(data, size));
-    // WIC hands over pixels only: a photograph's EXIF data is read from its bytes.
+    // The decoders hand over pixels only: a photograph's EXIF data is read
+    // from its bytes.
     picture->set_exif(embedded_exif(data, size));
     if (orientation == OrientationTag::applied && is_jpeg(data, size)) {
         try {

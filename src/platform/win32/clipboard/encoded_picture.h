@@ -1,6 +1,7 @@
 // Encoded pictures as the Win32 front end decodes them, told by their
-// content: PNG by the program's own decoder and BMP by its own bitmap reader
-// (what they do not take, and every other format, goes to WIC). The picture
+// content: PNG by the program's own decoder, BMP by its own bitmap reader and
+// JPEG by libjpeg-turbo, as on Linux (the PNG and BMP they do not take, and
+// every other format, go to WIC). The picture
 // keeps the colour profile a PNG or JPEG carries and a JPEG's EXIF data; its
 // orientation tag is applied when asked.
 #pragma once

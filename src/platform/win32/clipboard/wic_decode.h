@@ -1,6 +1,6 @@
 // Pictures in the formats that Windows' own imaging component (WIC) decodes
-// and the program does not decode itself: JPEG above all, also GIF, TIFF,
-// icons and whatever codecs the system has. The first frame, as 8-bit RGB;
+// and the program does not decode itself: GIF, TIFF, icons, HEIC and
+// whatever codecs the system has. The first frame, as 8-bit RGB;
 // transparency is composited over white (pixel_layout.h).
 #pragma once
 
