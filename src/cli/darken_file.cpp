@@ -24,6 +24,7 @@
 #include "readouts.h"
 #include "row_kernel.h"
 #include "strengths.h"
+#include "utf8_path.h"
 #include "x87_precision.h"
 
 namespace duskline::cli {
@@ -52,8 +53,8 @@ RunRows run_rows(const RunSettings& settings, int32_t height) {
 // The file's bytes, read as the window's open reads a file: refused from its
 // size beyond any picture's before a byte is read.
 std::vector<uint8_t> file_bytes(const std::string& path) {
-    platform::PictureFileBytes read = platform::read_picture_file_bytes(
-        std::filesystem::path(std::u8string(path.begin(), path.end())), path, FileOrigin::named);
+    platform::PictureFileBytes read =
+        platform::read_picture_file_bytes(utf8_path(path), path, FileOrigin::named);
     if (!read.problem.empty())
         throw Failure(read.problem);
     return std::move(read.bytes);
