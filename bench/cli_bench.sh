@@ -44,7 +44,7 @@ if [ -n "$exe" ]; then
         echo "duskline-cli.exe left out: it needs wine64"
         wine=""
     else
-        export WINEPREFIX=$work/wine-prefix WINEARCH=win64 WINEDEBUG=-all
+        export WINEPREFIX=$(realpath "$work")/wine-prefix WINEARCH=win64 WINEDEBUG=-all
         export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
         rm -rf "$WINEPREFIX" && mkdir -p "$WINEPREFIX"
         trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
