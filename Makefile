@@ -42,7 +42,8 @@ bench: build
 	        $(BUILD)/bench/duskline_bench --benchmark_filter='LivePreviewDrag'; \
 	done
 	bench/desktop_bench.sh $(BUILD)/src/duskline $(BUILD)/tests/e2e_picture_tool $(BUILD)/bench-pictures
-	bench/cli_bench.sh $(BUILD)/src/cli/duskline-cli $(BUILD)/tests/e2e_picture_tool $(BUILD)/bench-pictures
+	bench/cli_bench.sh $(BUILD)/src/cli/duskline-cli $(BUILD)/tests/e2e_picture_tool \
+	    $(BUILD)/bench-pictures 3 $(wildcard duskline-cli.exe)
 	@echo "The same photograph's copy in a Wayland session (weston nested in Xvfb):"
 	scripts/with-xvfb.sh 1400x1000x24 /usr/bin/python3 bench/wayland_copy_bench.py \
 	    $(BUILD)/src/duskline $(BUILD)/tests/e2e_picture_tool $(BUILD)/bench-pictures/photo.png
@@ -96,10 +97,11 @@ windows-core-test:
 windows-forms-test:
 	JOBS=$(JOBS) scripts/windows-forms-tests.sh $(BUILD)-windows-forms
 
-# The Windows program, duskline.exe, cross-built with MinGW-w64 on the Win32
-# front end: static, it needs no DLL beyond Windows' own. The build machine's
-# compiler makes the pictures it carries, icoutils its icon file; libjpeg-turbo
-# and libdeflate are built for it from Debian's sources.
+# The Windows program, duskline.exe, and duskline-cli.exe beside it,
+# cross-built with MinGW-w64 on the Win32 front end: static, they need no DLL
+# beyond Windows' own. The build machine's compiler makes the pictures it
+# carries, icoutils its icon file; libjpeg-turbo, libdeflate and libpng are
+# built for it from Debian's sources.
 windows:
 	@scripts/install-deps.sh g++-mingw-w64-x86-64-posix libz-mingw-w64-dev icoutils
 	cmake -S . -B $(BUILD)-windows-program -DCMAKE_BUILD_TYPE=Release \
@@ -107,6 +109,7 @@ windows:
 	    -DDUSKLINE_WINDOWS_CODECS_DIR=$(DUSKLINE_WINDOWS_CODECS_DIR)
 	cmake --build $(BUILD)-windows-program -j $(JOBS)
 	x86_64-w64-mingw32-strip -o duskline.exe $(BUILD)-windows-program/src/duskline.exe
+	x86_64-w64-mingw32-strip -o duskline-cli.exe $(BUILD)-windows-program/src/cli/duskline-cli.exe
 
 # The Windows program for its users: an installer made by NSIS,
 # duskline-<version>-setup.exe, and a portable duskline-<version>-windows-x64.zip.
@@ -120,12 +123,15 @@ windows-package: windows
 # duskline.exe end to end under Wine in Xvfb: start-up, the sample and
 # pictures offered by an X program as PNG and BMP pasted, darkened, copied
 # and read back exact, what may not be pasted refused, Alt+F4. The Linux
-# build's picture tool checks the pixels against the transform.
+# build's picture tool checks the pixels against the transform. Then
+# duskline-cli.exe under Wine: the Linux build's cli_test run on it, its
+# results the Linux window's bytes.
 windows-program-test: windows deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
-	cmake --build $(BUILD) -j $(JOBS) --target e2e_picture_tool
+	cmake --build $(BUILD) -j $(JOBS) --target e2e_picture_tool cli_test
 	scripts/windows-program-test.sh duskline.exe $(BUILD)/tests/e2e_picture_tool \
 	    src/resources/sample.jpg
+	scripts/windows-cli-test.sh duskline-cli.exe $(BUILD)/tests/cli_test
 
 # The program alone, with the tests off, as installed; CPack's Debian
 # generator then packs what `cmake --install` would install under /usr.
@@ -153,5 +159,5 @@ deps:
 	@scripts/install-deps.sh
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-tsan $(BUILD)-fuzz $(BUILD)-windows $(BUILD)-windows-forms $(BUILD)-windows-program $(BUILD)-windows-codecs $(BUILD)-package duskline_*.deb duskline.exe \
+	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-tsan $(BUILD)-fuzz $(BUILD)-windows $(BUILD)-windows-forms $(BUILD)-windows-program $(BUILD)-windows-codecs $(BUILD)-package duskline_*.deb duskline.exe duskline-cli.exe \
 	    duskline-*-setup.exe duskline-*-windows-x64.zip

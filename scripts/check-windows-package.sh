@@ -43,10 +43,11 @@ finish() {
 }
 trap finish EXIT
 
-# The zip: one folder named with the version, holding the program, the
-# licences and the read-me, and nothing else.
+# The zip: one folder named with the version, holding the program,
+# duskline-cli, the licences and the read-me, and nothing else.
 expected="duskline-$version/LICENSE.txt
 duskline-$version/README.txt
+duskline-$version/duskline-cli.exe
 duskline-$version/duskline.exe"
 listed=$(unzip -Z1 "$zip" | sort)
 [ "$listed" = "$expected" ] || fail "$zip holds:
@@ -153,11 +154,15 @@ SECONDS=0
 "$wine" "$installer" /S
 "$wineserver" -w
 echo "installed in ${SECONDS} s"
-for file in duskline.exe LICENSE.txt README.txt uninstall.exe; do
+for file in duskline.exe duskline-cli.exe LICENSE.txt README.txt uninstall.exe; do
     [ -f "$program_dir/$file" ] || fail "no $file in $program_dir"
 done
-cmp -s "$program_dir/duskline.exe" "$portable/duskline.exe" ||
-    fail "the installer's duskline.exe is not the zip's"
+for file in duskline.exe duskline-cli.exe; do
+    cmp -s "$program_dir/$file" "$portable/$file" || fail "the installer's $file is not the zip's"
+done
+# The installed command answers from its folder, as from a console there.
+cli_version=$("$wine" "$program_dir/duskline-cli.exe" --version 2>/dev/null | tr -d '\r' | head -1)
+[[ $cli_version == *"$version"* ]] || fail "the installed duskline-cli.exe --version said '$cli_version'"
 [ -f "$shortcut" ] || fail "no Start menu entry at $shortcut"
 [ "$(uninstall_value DisplayName)" = duskline ] || fail "no entry in the list of installed programs"
 [ "$(uninstall_value DisplayVersion)" = "$version" ] || fail "the entry's version is not $version"

@@ -7,7 +7,7 @@
 # so installing asks for no administrator's consent, works where the user has
 # no administrator rights, and an update or removal does not either.
 #
-#   PROGRAM_DIR  the files to install: duskline.exe, LICENSE.txt, README.txt
+#   PROGRAM_DIR  the files to install: duskline.exe, duskline-cli.exe, LICENSE.txt, README.txt
 #   ICON         the program's icon file
 #   OUTFILE      the installer to write
 #   VERSION      shown to the user (1.0); VERSION_NUMBERS its four numbers
@@ -62,6 +62,7 @@ Section "duskline"
     SetShellVarContext current
     SetOutPath "$INSTDIR"
     File "${PROGRAM_DIR}\duskline.exe"
+    File "${PROGRAM_DIR}\duskline-cli.exe"
     File "${PROGRAM_DIR}\LICENSE.txt"
     File "${PROGRAM_DIR}\README.txt"
     WriteUninstaller "$INSTDIR\uninstall.exe"
@@ -90,6 +91,7 @@ Section "Uninstall"
     SetShellVarContext current
     Delete "$SMPROGRAMS\${PRODUCT}.lnk"
     Delete "$INSTDIR\duskline.exe"
+    Delete "$INSTDIR\duskline-cli.exe"
     Delete "$INSTDIR\LICENSE.txt"
     Delete "$INSTDIR\README.txt"
     Delete "$INSTDIR\uninstall.exe"

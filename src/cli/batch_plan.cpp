@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "copied_pictures.h"
+#include "utf8_path.h"
 
 namespace duskline::cli {
 namespace fs = std::filesystem;
@@ -14,7 +15,7 @@ namespace {
 
 // The extensions of the picture files a folder gives.
 bool is_picture_name(const fs::path& path) {
-    std::string extension = path.extension().string();
+    std::string extension = utf8_text(path.extension());
     std::ranges::transform(extension, extension.begin(),
                            [](unsigned char c) { return char(std::tolower(c)); });
     return extension == ".jpg" || extension == ".jpeg" || extension == ".jpe" ||
@@ -23,7 +24,7 @@ bool is_picture_name(const fs::path& path) {
 
 // A result of an earlier batch in the same folder: not darkened again.
 bool is_earlier_result(const fs::path& path) {
-    const std::string stem = path.stem().string();
+    const std::string stem = utf8_text(path.stem());
     static const std::string suffix = "-darkened";
     return stem.size() >= suffix.size() &&
            stem.compare(stem.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -34,11 +35,12 @@ bool is_earlier_result(const fs::path& path) {
 std::vector<std::string> folder_pictures(const std::string& folder, std::string& problem) {
     std::vector<std::string> files;
     std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    for (fs::directory_iterator it(utf8_path(folder), error), end; !error && it != end;
+         it.increment(error)) {
         const fs::path& path = it->path();
         std::error_code kind_error;
         if (it->is_regular_file(kind_error) && is_picture_name(path) && !is_earlier_result(path))
-            files.push_back(path.string());
+            files.push_back(utf8_text(path));
     }
     if (error)
         problem = "error: the folder could not be read (" + folder + ")";
@@ -48,7 +50,7 @@ std::vector<std::string> folder_pictures(const std::string& folder, std::string&
 
 bool same_file(const std::string& a, const std::string& b) {
     std::error_code error;
-    return fs::equivalent(a, b, error) && !error;
+    return fs::equivalent(utf8_path(a), utf8_path(b), error) && !error;
 }
 
 } // namespace
@@ -64,7 +66,7 @@ std::string result_path(const std::string& input, const std::string& out_dir,
     }
     if (out_dir.empty())
         return named;
-    return (fs::path(out_dir) / fs::path(named).filename()).string();
+    return utf8_text(utf8_path(out_dir) / utf8_path(named).filename());
 }
 
 std::vector<PlannedFile> plan_batch(const CliOptions& options) {
@@ -80,7 +82,7 @@ std::vector<PlannedFile> plan_batch(const CliOptions& options) {
     };
     for (const std::string& argument : options.inputs) {
         std::error_code error;
-        if (fs::is_directory(argument, error)) {
+        if (fs::is_directory(utf8_path(argument), error)) {
             std::string problem;
             for (const std::string& file : folder_pictures(argument, problem))
                 add(file, "");
@@ -90,7 +92,7 @@ std::vector<PlannedFile> plan_batch(const CliOptions& options) {
                 failed.refusal = problem;
                 plan.push_back(std::move(failed));
             }
-        } else if (!fs::is_regular_file(argument, error)) {
+        } else if (!fs::is_regular_file(utf8_path(argument), error)) {
             add(argument, platform::copied_file_message(platform::CopiedFileProblem::unopenable,
                                                         argument, platform::FileOrigin::named));
         } else {
@@ -111,9 +113,11 @@ std::vector<PlannedFile> plan_batch(const CliOptions& options) {
         if (replaces_input)
             file.refusal = "error: the result would replace an input, which is never done (" +
                            file.output + ")";
-        else if (!outputs.insert(fs::weakly_canonical(file.output, error).string()).second)
+        else if (!outputs.insert(utf8_text(fs::weakly_canonical(utf8_path(file.output), error)))
+                      .second)
             file.refusal = "error: another input's result has the same name (" + file.output + ")";
-        else if (!options.overwrite && fs::exists(fs::symlink_status(file.output, error)))
+        else if (!options.overwrite &&
+                 fs::exists(fs::symlink_status(utf8_path(file.output), error)))
             file.refusal =
                 "error: the result exists; --overwrite replaces it (" + file.output + ")";
     }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <deque>
 #include <exception>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -18,10 +19,12 @@
 #include "layout.h"
 #include "orientation.h"
 #include "picture_bytes.h"
+#include "picture_file_reading.h"
 #include "picture_limits.h"
 #include "readouts.h"
 #include "row_kernel.h"
 #include "strengths.h"
+#include "utf8_path.h"
 #include "x87_precision.h"
 
 namespace duskline::cli {
@@ -47,29 +50,14 @@ RunRows run_rows(const RunSettings& settings, int32_t height) {
             colour_factor_from(settings.colour, colour_slider_max)};
 }
 
+// The file's bytes, read as the window's open reads a file: refused from its
+// size beyond any picture's before a byte is read.
 std::vector<uint8_t> file_bytes(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        throw Failure(copied_file_message(CopiedFileProblem::unopenable, path, FileOrigin::named));
-    std::vector<uint8_t> bytes;
-    bool read_fully = false;
-    try {
-        if (std::fseek(file, 0, SEEK_END) == 0) {
-            const long size = std::ftell(file);
-            if (size >= 0 && std::fseek(file, 0, SEEK_SET) == 0) {
-                bytes.resize(size_t(size));
-                read_fully = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
-            }
-        }
-    } catch (const std::bad_alloc&) {
-        std::fclose(file);
-        platform::throw_copied_file_out_of_memory(path, FileOrigin::named);
-    }
-    std::fclose(file);
-    if (!read_fully)
-        throw Failure(
-            copied_file_message(CopiedFileProblem::unreadable_file, path, FileOrigin::named));
-    return bytes;
+    platform::PictureFileBytes read =
+        platform::read_picture_file_bytes(utf8_path(path), path, FileOrigin::named);
+    if (!read.problem.empty())
+        throw Failure(read.problem);
+    return std::move(read.bytes);
 }
 
 // A picture's own failures (too large, no memory, undecodable) named by its file.
@@ -269,7 +257,8 @@ void darken_file(const FileJob& job, const std::atomic<bool>& stop) {
     } catch (const std::bad_alloc&) {
         platform::throw_copied_file_out_of_memory(job.input, FileOrigin::named);
     } catch (const platform::PictureTooLarge& error) {
-        throw_for_file(job.input, error.what());
+        platform::throw_copied_picture_too_large(error.width, error.height, job.input,
+                                                 FileOrigin::named);
     } catch (const ResultNotWritten&) {
         throw;
     } catch (const Failure&) {

@@ -3,11 +3,8 @@
 // each one). Files go to a pool of jobs; a lone file takes the threads the
 // others would have had. Ctrl+C stops between rows: no result is left half
 // written, and the exit status is 130.
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -15,9 +12,11 @@
 
 #include "batch_plan.h"
 #include "cli_options.h"
+#include "console.h"
 #include "darken_file.h"
 #include "failure.h"
 #include "progress.h"
+#include "utf8_path.h"
 
 namespace {
 
@@ -25,19 +24,6 @@ using namespace duskline;
 using namespace duskline::cli;
 
 std::atomic<bool> stop_requested{false};
-
-extern "C" void request_stop(int) {
-    stop_requested = true;
-}
-
-void stop_on_interrupt() {
-    struct sigaction action {};
-    action.sa_handler = request_stop;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
 
 int misuse(const std::string& problem) {
     std::fprintf(stderr, "duskline-cli: %s\nTry 'duskline-cli --help' for more information.\n",
@@ -48,7 +34,7 @@ int misuse(const std::string& problem) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const ParsedArguments parsed = parse_cli_arguments({argv + (argc > 0 ? 1 : 0), argv + argc});
+    const ParsedArguments parsed = parse_cli_arguments(utf8_arguments(argc, argv));
     switch (parsed.action) {
     case ParsedArguments::Action::help:
         std::fputs(cli_help_text().c_str(), stdout);
@@ -62,19 +48,20 @@ int main(int argc, char** argv) {
         break;
     }
     const CliOptions& options = parsed.options;
-    stop_on_interrupt();
+    stop_on_interrupt(stop_requested);
 
     if (options.out_dir) {
         std::error_code error;
-        std::filesystem::create_directories(*options.out_dir, error);
-        if (error || !std::filesystem::is_directory(*options.out_dir)) {
+        const std::filesystem::path out_dir = utf8_path(*options.out_dir);
+        std::filesystem::create_directories(out_dir, error);
+        if (error || !std::filesystem::is_directory(out_dir, error)) {
             std::fprintf(stderr, "duskline-cli: the folder could not be made (%s)\n",
                          options.out_dir->c_str());
             return 1;
         }
     }
     const std::vector<PlannedFile> plan = plan_batch(options);
-    Progress progress(stderr, plan.size(), isatty(STDERR_FILENO) == 1, options.quiet);
+    Progress progress(stderr, plan.size(), errors_on_terminal(), options.quiet);
 
     const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
     const int jobs = int(std::min<size_t>(size_t(options.jobs > 0 ? options.jobs : cores),

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "copied_pictures.h"
 #include "picture.h"
@@ -29,6 +30,20 @@ struct PictureFileDecoder {
     // out, and a Failure when the bytes do not decode.
     std::function<Picture(const uint8_t* data, size_t size)> decode;
 };
+
+// The bytes of the file at path (named so in messages), or why they hold no
+// picture (problem): refused from its size beyond max_picture_file_bytes, and
+// when reads is given and says no, before a byte is read. Throws a Failure
+// naming the file when memory for its bytes runs out. duskline-cli reads its
+// files here, to decode them in its own way (a row at a time where it can).
+struct PictureFileBytes {
+    std::vector<uint8_t> bytes;
+    std::string problem; // empty when the bytes were read
+};
+PictureFileBytes
+read_picture_file_bytes(const std::filesystem::path& path, const std::string& named,
+                        FileOrigin origin,
+                        const std::function<bool(const std::filesystem::path&)>& reads = {});
 
 // The picture in the file at path (named so in messages), or why there is
 // none. Throws a PictureTooLarge naming the file for a picture beyond the

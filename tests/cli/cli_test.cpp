@@ -1,5 +1,8 @@
 // duskline-cli as users run it: the real program on real files, its output
 // compared byte for byte with what the window's open, GO and save give.
+// scripts/windows-cli-test.sh runs the same tests on the Windows build,
+// duskline-cli.exe under Wine (DUSKLINE_CLI_EXE and WINE name them): its
+// results must be the Linux window's bytes too.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +11,7 @@
 #include <QBuffer>
 #include <QColorSpace>
 #include <QImage>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,10 +23,12 @@
 
 #include "darkening_run.h"
 #include "embedded_colour_profile.h"
+#include "forms/png_files.h"
 #include "jpeg_encode.h"
 #include "layout.h"
 #include "orientation.h"
 #include "picture_file.h"
+#include "picture_limits.h"
 #include "picture_save.h"
 #include "run_settings.h"
 #include "strengths.h"
@@ -50,13 +56,42 @@ std::string quoted(const std::string& text) {
     return out + "'";
 }
 
+// The command that runs the program under test, as its words.
+std::vector<std::string> cli_words() {
+    const char* exe = std::getenv("DUSKLINE_CLI_EXE");
+    const char* wine = std::getenv("WINE");
+    if (exe != nullptr && wine != nullptr)
+        return {wine, exe};
+    return {DUSKLINE_CLI};
+}
+
+bool testing_windows_build() {
+    return cli_words().size() == 2;
+}
+
+// A path as the program under test writes it in its messages: Windows joins
+// a folder and a name with a backslash.
+std::string as_told(std::string path) {
+    if (testing_windows_build())
+        std::ranges::replace(path, '/', '\\');
+    return path;
+}
+
+// stderr as lines end on Linux: Windows' C runtime writes CR LF to a file.
+std::string without_carriage_returns(std::string text) {
+    std::erase(text, '\r');
+    return text;
+}
+
 struct CliRun {
     int status;
     std::string errors; // stderr, which is a file here: no terminal
 };
 
 CliRun run_cli(const fs::path& folder, const std::vector<std::string>& arguments) {
-    std::string command = "cd " + quoted(folder.string()) + " && " + quoted(DUSKLINE_CLI);
+    std::string command = "cd " + quoted(folder.string()) + " &&";
+    for (const std::string& word : cli_words())
+        command += " " + quoted(word);
     for (const std::string& argument : arguments)
         command += " " + quoted(argument);
     const fs::path errors = folder.parent_path() / (folder.filename().string() + ".stderr");
@@ -64,7 +99,8 @@ CliRun run_cli(const fs::path& folder, const std::vector<std::string>& arguments
     const int status = std::system(command.c_str());
     const std::vector<uint8_t> text = read_bytes(errors);
     fs::remove(errors);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(text.begin(), text.end())};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+            without_carriage_returns(std::string(text.begin(), text.end()))};
 }
 
 // The names in a folder, sorted, to see what a run wrote or left.
@@ -257,6 +293,11 @@ TEST_F(CliTest, ABadFileAmongGoodOnesFailsAloneAndTheFolderIsTaken) {
     write_bytes(folder_ / "shoot" / "two.png", encoded_for_saving(picture, SavedFormat::png));
     write_bytes(folder_ / "shoot" / "broken.jpg", {0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 0, 0});
     write_bytes(folder_ / "shoot" / "notes.png", {'h', 'e', 'l', 'l', 'o'});
+    write_bytes(folder_ / "shoot" / "huge.png", test::png_stating_size(100'000, 100'000));
+    // A photograph's file with a tail beyond any picture's: sparse, it takes
+    // no room on the disk, and it is refused before a byte is read.
+    write_bytes(folder_ / "shoot" / "overlong.png", encoded_for_saving(picture, SavedFormat::png));
+    fs::resize_file(folder_ / "shoot" / "overlong.png", max_picture_file_bytes + 1);
     write_bytes(folder_ / "shoot" / "sub" / "deeper.png",
                 encoded_for_saving(picture, SavedFormat::png));
 
@@ -264,19 +305,32 @@ TEST_F(CliTest, ABadFileAmongGoodOnesFailsAloneAndTheFolderIsTaken) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(names_in(folder_ / "out"),
               (std::vector<std::string>{"one-darkened.jpg", "two-darkened.png"}));
-    for (const char* message :
-         {"error: the picture in the file could not be read (shoot/broken.jpg)",
-          "error: the file is not a picture (shoot/notes.png)",
-          "error: the file could not be opened (missing.png)"})
+    for (const std::string& message :
+         {"error: the picture in the file could not be read (" + as_told("shoot/broken.jpg") + ")",
+          "error: the file is not a picture (" + as_told("shoot/notes.png") + ")",
+          "error: the picture in the file (" + as_told("shoot/huge.png") +
+              ") is too large to open (100000 x 100000 pixels); the largest is 268 megapixels, at "
+              "most 100000 pixels on a side",
+          "error: the file is too large to hold a picture (" + as_told("shoot/overlong.png") +
+              "); pictures are read from files of up to 2176 MiB",
+          std::string("error: the file could not be opened (missing.png)")})
         EXPECT_NE(run.errors.find(message), std::string::npos) << run.errors;
 }
 
+// A name beyond ASCII (UTF-8 here, wide on Windows) is read, written and
+// told as it is.
 TEST_F(CliTest, ProgressIsOneLineAFileWhenNotOnATerminal) {
     const std::vector<uint8_t> png = encoded_for_saving(noisy_picture(9, 7), SavedFormat::png);
+    const std::string other = "\u00e9t\u00e9 \u5915.png";
+    const std::string other_result = "\u00e9t\u00e9 \u5915-darkened.png";
     write_bytes(folder_ / "a.png", png);
-    write_bytes(folder_ / "b.png", png);
-    EXPECT_EQ(run_cli(folder_, {"-j", "1", "-o", "out", "a.png", "b.png"}).errors,
-              "1/2 out/a-darkened.png\n2/2 out/b-darkened.png\n");
+    write_bytes(folder_ / fs::path(std::u8string(other.begin(), other.end())), png);
+    EXPECT_EQ(run_cli(folder_, {"-j", "1", "-o", "out", "a.png", other}).errors,
+              "1/2 " + as_told("out/a-darkened.png") + "\n2/2 " + as_told("out/" + other_result) +
+                  "\n");
+    EXPECT_EQ(read_bytes(folder_ / "out" /
+                         fs::path(std::u8string(other_result.begin(), other_result.end()))),
+              read_bytes(folder_ / "out" / "a-darkened.png"));
     const CliRun quiet =
         run_cli(folder_, {"--quiet", "--overwrite", "-o", "out", "a.png", "c.png"});
     EXPECT_EQ(quiet.status, 1);
@@ -299,7 +353,13 @@ TEST_F(CliTest, InterruptLeavesOnlyWholeResults) {
         dup2(errors[1], STDERR_FILENO);
         close(errors[0]);
         close(errors[1]);
-        execl(DUSKLINE_CLI, DUSKLINE_CLI, "-j", "1", "-o", out.c_str(), shoot.c_str(), nullptr);
+        std::vector<std::string> words = cli_words();
+        words.insert(words.end(), {"-j", "1", "-o", out, shoot});
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
         _exit(127);
     }
     close(errors[1]);

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "native.h"
+#include "utf8_text.h"
 
 namespace duskline::platform {
 namespace {

@@ -16,6 +16,7 @@
 #include "control.h"
 #include "geometry.h"
 #include "screen_scale.h"
+#include "utf8_text.h"
 
 namespace duskline::platform {
 
@@ -110,10 +111,6 @@ HWND create_window(Control::Native& native, const wchar_t* window_class, const w
 // A parent's colour, for children drawn on it (its system colour if it is none of ours).
 COLORREF parent_colour(HWND child);
 HBRUSH parent_brush(HWND child);
-
-// UTF-8 and UTF-16, as the platform interface and Windows speak them.
-std::wstring wide(const std::string& text);
-std::string narrow(const std::wstring& text);
 
 // A font made once for each family, size and weight, kept for the program's
 // life; its size scaled for the screen window is on.
