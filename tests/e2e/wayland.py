@@ -210,7 +210,7 @@ def copies_and_drops(session, program, work, active, main_window, rounds=3):
         source = session.changed(shown, with_peer, tallest_block=True)
         start = ((source[0] + source[2]) // 2, (source[1] + source[3]) // 2)
         target = ((3 * main_window[0] + main_window[2]) // 4, (main_window[1] + main_window[3]) // 2)
-        session.drag(start, target)
+        session.drag(start, target, peer_log)
         wait_until(f"the drop's end (round {round})",
                    lambda: "dropped as" in open(peer_log).read(), 30)
         if "dropped as GDK_ACTION_COPY" not in open(peer_log).read():
