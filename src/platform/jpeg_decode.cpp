@@ -10,27 +10,10 @@
 #include <jpeglib.h>
 
 #include "failure.h"
+#include "jpeg_errors.h"
 
 namespace duskline::platform {
 namespace {
-
-// libjpeg reports a fatal error by calling error_exit, which must not return.
-// Ours jumps back to the guarded call that entered libjpeg; the error becomes
-// an exception only there, so no exception ever crosses libjpeg's C frames.
-struct JumpingErrorManager {
-    jpeg_error_mgr base; // first member: libjpeg sees only this part
-    std::jmp_buf resume;
-    char message[JMSG_LENGTH_MAX];
-};
-
-void jump_out_of_libjpeg(j_common_ptr cinfo) {
-    auto* errors = reinterpret_cast<JumpingErrorManager*>(cinfo->err);
-    (*cinfo->err->format_message)(cinfo, errors->message);
-    std::longjmp(errors->resume, 1);
-}
-
-// Warnings and trace messages are not shown; libjpeg goes on after them.
-void ignore_message(j_common_ptr, int) {}
 
 // round(a x b / 255) for a, b in 0..255 (a x b + 127 never ties: 255 is odd).
 uint32_t scale_by(uint32_t a, uint32_t b) {
@@ -41,12 +24,7 @@ uint32_t scale_by(uint32_t a, uint32_t b) {
 // the exceptions of guarded calls and of the picture's allocation included.
 class Decompression {
   public:
-    Decompression() {
-        cinfo_.err = jpeg_std_error(&errors_.base);
-        errors_.base.error_exit = jump_out_of_libjpeg;
-        errors_.base.emit_message = ignore_message;
-        errors_.message[0] = '\0';
-    }
+    Decompression() { cinfo_.err = errors_.install(); }
     // Also right when creation failed half-way: libjpeg then destroys what
     // its memory manager holds, or nothing when it has none.
     ~Decompression() { jpeg_destroy_decompress(&cinfo_); }
@@ -95,7 +73,7 @@ class Decompression {
     }
 
     [[noreturn]] void throw_error() {
-        if (errors_.base.msg_code == JERR_OUT_OF_MEMORY)
+        if (errors_.out_of_memory())
             throw std::bad_alloc();
         throw Failure(errors_.message);
     }

@@ -9,33 +9,14 @@
 #include <jpeglib.h>
 
 #include "failure.h"
+#include "jpeg_errors.h"
 
 namespace duskline::platform {
 namespace {
 
-// As in the decoder: a fatal error jumps back to the guarded call, where it
-// becomes an exception; none crosses libjpeg's C frames.
-struct JumpingErrorManager {
-    jpeg_error_mgr base; // first member: libjpeg sees only this part
-    std::jmp_buf resume;
-    bool out_of_memory = false;
-};
-
-void jump_out_of_libjpeg(j_common_ptr cinfo) {
-    auto* errors = reinterpret_cast<JumpingErrorManager*>(cinfo->err);
-    errors->out_of_memory = cinfo->err->msg_code == JERR_OUT_OF_MEMORY;
-    std::longjmp(errors->resume, 1);
-}
-
-void ignore_message(j_common_ptr, int) {}
-
 class Compression {
   public:
-    Compression() {
-        cinfo_.err = jpeg_std_error(&errors_.base);
-        errors_.base.error_exit = jump_out_of_libjpeg;
-        errors_.base.emit_message = ignore_message;
-    }
+    Compression() { cinfo_.err = errors_.install(); }
     ~Compression() {
         jpeg_destroy_compress(&cinfo_);
         std::free(buffer_); // jpeg_mem_dest's, grown with malloc
@@ -54,7 +35,7 @@ class Compression {
         }
         std::vector<JSAMPLE> row(size_t(picture.width()) * 3);
         if (setjmp(errors_.resume) != 0) {
-            if (errors_.out_of_memory)
+            if (errors_.out_of_memory())
                 throw std::bad_alloc();
             throw Failure("error: the image could not be encoded as JPEG");
         }

@@ -10,35 +10,13 @@
 #include <jpeglib.h>
 
 #include "failure.h"
+#include "jpeg_errors.h"
 
 namespace duskline::platform {
 namespace {
 
-// A fatal error jumps back to the guarded call, where it becomes an
-// exception: none crosses libjpeg's C frames.
-struct JumpingErrorManager {
-    jpeg_error_mgr base; // first member: libjpeg sees only this part
-    std::jmp_buf resume;
-    char message[JMSG_LENGTH_MAX];
-};
-
-void jump_out_of_libjpeg(j_common_ptr cinfo) {
-    auto* errors = reinterpret_cast<JumpingErrorManager*>(cinfo->err);
-    (*cinfo->err->format_message)(cinfo, errors->message);
-    std::longjmp(errors->resume, 1);
-}
-
-void ignore_message(j_common_ptr, int) {}
-
-void install(JumpingErrorManager& errors, jpeg_error_mgr*& err) {
-    err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = jump_out_of_libjpeg;
-    errors.base.emit_message = ignore_message;
-    errors.message[0] = '\0';
-}
-
 [[noreturn]] void throw_error(const JumpingErrorManager& errors, const char* encoding) {
-    if (errors.base.msg_code == JERR_OUT_OF_MEMORY)
+    if (errors.out_of_memory())
         throw std::bad_alloc();
     throw Failure(encoding != nullptr ? encoding : errors.message);
 }
@@ -67,7 +45,7 @@ JpegRowReader::JpegRowReader(const uint8_t* data, size_t size) : state_(new Stat
     if (size > ULONG_MAX) // jpeg_mem_src takes an unsigned long
         throw Failure("error: the JPEG data is too large");
     State& s = *state_;
-    install(s.errors, s.cinfo.err);
+    s.cinfo.err = s.errors.install();
     guarded(s.errors, nullptr, [&] {
         jpeg_create_decompress(&s.cinfo);
         jpeg_mem_src(&s.cinfo, data, static_cast<unsigned long>(size));
@@ -179,7 +157,7 @@ JpegRowWriter::JpegRowWriter(int32_t width, int32_t height, int quality,
         std::memcpy(exif_marker.data() + sizeof name, exif.data(), exif.size());
     }
     s.row.resize(size_t(width) * 3);
-    install(s.errors, s.cinfo.err);
+    s.cinfo.err = s.errors.install();
     guarded(s.errors, encoding_failed, [&] {
         jpeg_create_compress(&s.cinfo);
         s.destination.base.init_destination = start_destination;
