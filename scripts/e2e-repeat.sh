@@ -17,13 +17,10 @@ if [ "${1:-}" = --busy-display ]; then
     "$program" > /dev/null 2>&1 &
     program_pid=$!
     trap 'kill "$program_pid" 2>/dev/null || true; exit 0' TERM INT
-    echo $$ > "$3"
-    main=""
-    until [ -n "$main" ]; do
-        main=$(xdotool search --onlyvisible --name "duskline  utility" 2>/dev/null | head -1) || true
-        kill -0 "$program_pid" || { echo "the loading program ended" >&2; exit 1; }
-        sleep 0.2
-    done
+    # xdotool waits until the window shows.
+    main=$(timeout 120 xdotool search --sync --onlyvisible --name "duskline  utility" | head -1)
+    [ -n "$main" ] || { echo "the loading program's window did not show within 120 s" >&2; exit 1; }
+    echo $$ > "$3" # through the pipe the script reads
     while kill -0 "$program_pid" 2>/dev/null; do
         for size in "900 640" "1200 900" "700 700"; do
             xdotool windowsize "$main" $size 2>/dev/null || true
@@ -52,15 +49,14 @@ for _ in 1 2; do
     (while :; do :; done) &
     busy_pids+=($!)
 done
+mkfifo "$work/loader.pid"
 "$here/with-xvfb.sh" 1280x1024x24 "$0" --busy-display "$(cd "$build" && pwd)/src/duskline" \
     "$work/loader.pid" &
 display_pid=$!
-for _ in $(seq 1 300); do
-    [ -s "$work/loader.pid" ] && break
-    kill -0 "$display_pid" 2>/dev/null || { echo "the second X server did not start" >&2; exit 1; }
-    sleep 0.1
-done
-display_loader=$(cat "$work/loader.pid") || { echo "the second X server's program did not start" >&2; exit 1; }
+exec {ready}<> "$work/loader.pid" # opened both ways, so neither end blocks
+display_loader=""
+read -r -t 120 -u "$ready" display_loader ||
+    { echo "the second X server's program did not show within 120 s" >&2; exit 1; }
 
 echo "Loaded: busy loops ${busy_pids[*]}, a second X server with its program (loader $display_loader)."
 cd "$build"
