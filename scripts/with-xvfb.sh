@@ -40,13 +40,9 @@ start_xvfb() {
     fi
     exec {display_fd}>&-
 }
-opens() {
-    local deadline=$((SECONDS + 20))
-    until DISPLAY=:$display_number xdotool getdisplaygeometry >/dev/null 2>&1; do
-        [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.1
-    done
-}
+# Xvfb tells its display number once it listens, so one client's opening
+# answers at once whether it takes clients.
+opens() { DISPLAY=:$display_number xdotool getdisplaygeometry >/dev/null 2>&1; }
 for attempt in 1 2 3; do
     start_xvfb
     opens && break
